@@ -107,7 +107,12 @@ void Inicializar_Programa(const EntornoPrograma &entorno)
     e.carpetaPrograma = sinSeparadorFinal(QFileInfo(e.ficheroPrograma).absolutePath());
     e.multiusuario = existeEntrada(nombreConMarcador(e.ficheroPrograma, ".mu"));
     e.portable = existeEntrada(nombreConMarcador(e.ficheroPrograma, ".pt"));
-    e.carpetaUsuario = Calcular_Carpeta_Usuario(entorno, e.multiusuario);
+    e.carpetaUsuario.clear();
+}
+
+void Establecer_Carpeta_Usuario(const QString &carpeta)
+{
+    estado().carpetaUsuario = carpeta.isEmpty() ? QString() : sinSeparadorFinal(carpeta);
 }
 
 bool Es_Multiusuario() { return estado().multiusuario; }

@@ -33,8 +33,11 @@ EntornoPrograma Entorno_Sistema(const QStringList &argumentos);
 QString Calcular_Carpeta_Usuario(const EntornoPrograma &entorno, bool multiusuario);
 QString Nombre_Carpeta_Producto(bool multiusuario);
 
-// Sets the process-wide values from an environment (once at start; tests may call it again).
+// Sets the program file, its folder and the install-kind markers (once at start; tests may call
+// it again).  Touches no file: a second copy that ends at once must leave everything as it was.
 void Inicializar_Programa(const EntornoPrograma &entorno);
+// Sets the user folder computed by Calcular_Carpeta_Usuario (an empty text resets it).
+void Establecer_Carpeta_Usuario(const QString &carpeta);
 
 bool Es_Multiusuario();
 bool Es_Portable();
