@@ -1,10 +1,9 @@
 // Vandolin: records for pet owners.  The entry hands over to the start-up sequence.
 #include "shell/Arranque.h"
-
-#include <QApplication>
+#include "shell/FormBase.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    vandolin::tAplicacion app(argc, argv);
     return vandolin::Ejecutar_Programa(app);
 }

@@ -1,6 +1,7 @@
 #include "shell/ArranqueCore.h"
 
 #include "shell/ComunFicheros.h"
+#include "shell/Interaccion.h"
 #include "shell/Programa.h"
 
 #include <QDir>
@@ -31,6 +32,24 @@ bool Completar_Datos()
 {
     return Copiar_Carpeta(Carpeta_Datos_Programa(), Carpeta_Datos(), QStringLiteral("*"), false,
                           Nombre_Fichero_Pak());
+}
+
+void Avisar_Version_Obsoleta(const QString &versionDatos)
+{
+    Avisar(Titulo_Programa(),
+           QStringLiteral("Warning: you are running an obsolete version of the program.\r\r"
+                          "To maintain the data integrity you must run version %1 or later.")
+               .arg(versionDatos),
+           TipoAviso::Advertencia);
+}
+
+bool Preparar_Datos_Locales(bool versionObsoleta, const QString &versionDatos)
+{
+    if (versionObsoleta) {
+        Avisar_Version_Obsoleta(versionDatos);
+        return false;
+    }
+    return Preparar_Datos();
 }
 
 } // namespace vandolin

@@ -21,4 +21,11 @@ bool Datos_Al_Dia();
 // the encrypted container out.  False when the copy failed (its message has been shown).
 bool Completar_Datos();
 
+// The refusal to open data last used by a newer program version (its version in the message).
+void Avisar_Version_Obsoleta(const QString &versionDatos);
+
+// Single-user start: settings last written by a newer version refuse the data (false, after
+// the warning naming that version); otherwise the first-run preparation.
+bool Preparar_Datos_Locales(bool versionObsoleta, const QString &versionDatos);
+
 } // namespace vandolin
