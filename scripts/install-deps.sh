@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlcipher-dev libpq-dev postgresql
+  libsqlcipher-dev sqlcipher libpq-dev postgresql
   zlib1g-dev nettle-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev

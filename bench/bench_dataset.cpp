@@ -1,0 +1,65 @@
+// Opening a data folder of 100,000 records and showing the first 50 of a sorted query: the
+// count and one page are read, never the whole table.
+
+#include "data/ConexionSqlCipher.h"
+#include "data/Dataset.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace vandolin;
+
+namespace {
+
+const QString Clave = QStringLiteral("clave de medida");
+
+QString carpetaConDatos()
+{
+    static QTemporaryDir carpeta;
+    static bool llena = false;
+    if (!llena) {
+        tDefTabla t;
+        t.nombre = QStringLiteral("BdMedida");
+        t.campos = {{QStringLiteral("Id"), tTipoCampo::AutoIncremento, 0},
+                    {QStringLiteral("sNombre"), tTipoCampo::Texto, 100},
+                    {QStringLiteral("Fecha"), tTipoCampo::FechaHora, 0},
+                    {QStringLiteral("Moneda"), tTipoCampo::Moneda, 0},
+                    {QStringLiteral("mNotas"), tTipoCampo::Memo, 0}};
+        t.indices = {{QStringLiteral("IndNombre"), {QStringLiteral("sNombre")}, false, true}};
+        Registrar_Tabla(t);
+        tConexionSqlCipher bd(carpeta.path());
+        bd.Agregar_Clave(Clave);
+        bd.Fijar_Clave_Nuevas_Tablas(Clave);
+        bd.crearTabla(t);
+        tTransaccionBd transaccion(bd);
+        for (int i = 0; i < 100000; ++i)
+            bd.insertar(t.nombre, {QStringLiteral("sNombre"), QStringLiteral("Fecha"), QStringLiteral("Moneda"), QStringLiteral("mNotas")},
+                        {QStringLiteral("Mascota %1").arg((i * 7919) % 100000), QDateTime(QDate(2020, 1, 1), QTime(12, 0)).addSecs(i * 60),
+                         QVariant::fromValue(tMoneda::De_Diezmilesimas(i * 25)), QStringLiteral("Notas de la entrada %1").arg(i)});
+        transaccion.confirmar();
+        llena = true;
+    }
+    return carpeta.path();
+}
+
+void AbrirYLeerPrimeras50(benchmark::State &estado)
+{
+    const QString carpeta = carpetaConDatos();
+    for (auto _ : estado) {
+        tConexionSqlCipher bd(carpeta);
+        bd.Agregar_Clave(Clave);
+        tDataset qry(&bd, QStringLiteral("QryMedida"));
+        qry.fijarSql({QStringLiteral("select * from BdMedida"), QStringLiteral("order by sNombre NOCASE")});
+        qry.fijarTamanoPagina(50);
+        qry.Abrir();
+        int leidas = 0;
+        for (qry.Primero(); !qry.eof() && leidas < 50; qry.Siguiente(), ++leidas)
+            benchmark::DoNotOptimize(qry.Campo(QStringLiteral("sNombre")).comoTexto());
+        if (qry.Num_Registros() != 100000 || leidas != 50)
+            estado.SkipWithError("unexpected record count");
+    }
+}
+BENCHMARK(AbrirYLeerPrimeras50)->Unit(benchmark::kMillisecond);
+
+} // namespace
