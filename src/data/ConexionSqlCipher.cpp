@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -217,17 +219,27 @@ tConexionSqlCipher::~tConexionSqlCipher()
     cerrar();
 }
 
-QString tConexionSqlCipher::Nombre_Fichero_Sesion()
+QString tConexionSqlCipher::Mascara_Ficheros_Sesion()
 {
-    return QStringLiteral("vandolin.lck");
+    return QStringLiteral("vandolin-*.lck");
 }
+
+namespace {
+QString nombreSesionNueva()
+{
+    static QAtomicInt contador;
+    return QStringLiteral("vandolin-%1-%2.lck")
+        .arg(QCoreApplication::applicationPid())
+        .arg(contador.fetchAndAddRelaxed(1) + 1);
+}
+} // namespace
 
 void tConexionSqlCipher::abrirSesion()
 {
     // The main database is a real (empty) file of the folder: SQLite makes a commit that spans
     // several attached files atomic only through a super-journal beside a named main file.
     // A folder that cannot be written falls back to an in-memory main database.
-    m_ficheroSesion = QDir(m_carpeta).filePath(Nombre_Fichero_Sesion());
+    m_ficheroSesion = QDir(m_carpeta).filePath(nombreSesionNueva());
     const int banderas = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (!QFileInfo(m_carpeta).isDir()
         || sqlite3_open_v2(QFile::encodeName(m_ficheroSesion).constData(), &m_bd, banderas, nullptr) != SQLITE_OK) {
@@ -436,6 +448,11 @@ void tConexionSqlCipher::Cambiar_Clave_Tabla(const QString &tabla, const QString
     if (claveNueva.isEmpty())
         throw tErrorBd(QStringLiteral("A table file cannot be re-encrypted with an empty password"),
                        CodigoPropioBd::OperacionNoValida);
+    // This engine's re-key leaves a plain file plain and still answers success: refuse it, so
+    // that a caller never believes a file encrypted that is not (plain files are rebuilt).
+    if (Es_Fichero_Sin_Cifrar(Fichero_Tabla(tabla)))
+        throw tErrorBd(QStringLiteral("The table %1 is not encrypted; it must be rebuilt to be encrypted").arg(tabla),
+                       CodigoPropioBd::OperacionNoValida);
     Adjuntar_Tabla(tabla);
     const QByteArray bruta = Clave_Bruta(claveNueva);
     const QByteArray esquema = esquemaDe(tabla).toUtf8();
@@ -531,11 +548,20 @@ tResultadoBd tConexionSqlCipher::ejecutarUna(const QString &sql, const QVariantL
 // ---------------------------------------------------------------------------------------------
 // Tables
 
+bool tConexionSqlCipher::Es_Fichero_Sin_Cifrar(const QString &fichero)
+{
+    QFile f(fichero);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
 QStringList tConexionSqlCipher::tablas()
 {
+    // Work files of an interrupted table rebuild ("Reconstruir_<Table>.dat") are not tables.
     QStringList r;
-    for (const QFileInfo &f : QDir(m_carpeta).entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
-        r << f.completeBaseName();
+    for (const QFileInfo &f : QDir(m_carpeta).entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name)) {
+        if (!f.completeBaseName().startsWith(QLatin1String("Reconstruir_"), Qt::CaseInsensitive))
+            r << f.completeBaseName();
+    }
     return r;
 }
 

@@ -34,8 +34,13 @@ public:
 
     QString carpeta() const { return m_carpeta; }
     // The small session file that the connection keeps in the folder while it is open (it
-    // makes commits that touch several table files atomic); removed on close.
-    static QString Nombre_Fichero_Sesion();
+    // makes commits that touch several table files atomic); removed on close.  Every connection
+    // has its own, so that one closing never pulls the file from under another.
+    QString Fichero_Sesion() const { return m_ficheroSesion; }
+    // The names session files take ("vandolin-<process>-<n>.lck"), for cleaning up after a crash.
+    static QString Mascara_Ficheros_Sesion();
+    // True for a table file that is a plain (unencrypted) SQLite database.
+    static bool Es_Fichero_Sin_Cifrar(const QString &fichero);
 
     // The session's password list.  An empty password stands for a file without encryption.
     void Agregar_Clave(const QString &clave);

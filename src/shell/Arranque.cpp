@@ -1,5 +1,8 @@
 #include "shell/Arranque.h"
 
+#include "data/EstructuraBd.h"
+#include "data/FormEstructuraBd.h"
+#include "data/NombresBd.h"
 #include "settings/AlmacenOpciones.h"
 #include "shell/ArranqueCore.h"
 #include "shell/Avisos.h"
@@ -62,7 +65,18 @@ void Fijar_Valores_Iniciales(const QStringList &argumentos)
 {
     const EntornoPrograma entorno = Entorno_Sistema(argumentos);
     Establecer_Carpeta_Usuario(Calcular_Carpeta_Usuario(entorno, Es_Multiusuario()));
+    Fijar_Entorno_Temporales(entorno);
     QDir::setCurrent(Carpeta_Usuario());
+}
+
+// Brings local tables written by an older version up to date; the backup question is put at
+// most once over both steps.
+void Comprobar_Estructura_Datos()
+{
+    if (Es_Multiusuario())
+        return;
+    const bool preguntado = Actualizar_Version_Datos(Carpeta_Datos(), true, tAccionBackup());
+    Actualizar_Estructura_Bds(Carpeta_Datos(), !preguntado, true, tAccionBackup());
 }
 
 // After a successful start: the top-up copy of database files that an update added.
@@ -82,6 +96,8 @@ int Ejecutar_Programa(QApplication &app)
     Inicializar_Programa(Entorno_Sistema(argumentos));
     Instalar_Avisos();
     Instalar_Pila_Cursores();
+    Instalar_Ventana_Estructura();
+    Registrar_Tablas_Programa();
 
     InstanciaUnica instancia(InstanciaUnica::Nombre_Para(Titulo_Producto()));
     if (Es_Segunda_Copia(instancia))
@@ -109,6 +125,7 @@ int Ejecutar_Programa(QApplication &app)
     if (correcto && Completar_Datos_Locales()) {
         principal->setWindowTitle(Titulo_Ventana_Principal());
         principal->show();
+        Comprobar_Estructura_Datos();
         resultado = app.exec();
         Escribir_Opciones();
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -352,7 +353,16 @@ TEST_F(PruebasSqlCipher, CadaFicheroEscribeConDiarioYSincronizacionCompleta)
 {
     EXPECT_EQ(m_bd->ejecutar(QStringLiteral("PRAGMA BdPrueba.journal_mode")).Escalar().toString(), QStringLiteral("delete"));
     EXPECT_EQ(m_bd->ejecutar(QStringLiteral("PRAGMA BdPrueba.synchronous")).Escalar().toInt(), 2);
-    const QString sesion = m_carpeta.fichero(tConexionSqlCipher::Nombre_Fichero_Sesion());
+    auto *cifrada = dynamic_cast<tConexionSqlCipher *>(m_bd.get());
+    ASSERT_NE(cifrada, nullptr);
+    const QString sesion = cifrada->Fichero_Sesion();
+    EXPECT_TRUE(QFile::exists(sesion));
+    EXPECT_TRUE(QDir::match(tConexionSqlCipher::Mascara_Ficheros_Sesion(), QFileInfo(sesion).fileName()));
+    // A second connection on the same folder has a session file of its own: closing either
+    // leaves the other's in place.
+    tConexionSqlCipher otra(m_carpeta.ruta());
+    EXPECT_NE(otra.Fichero_Sesion(), sesion);
+    otra.cerrar();
     EXPECT_TRUE(QFile::exists(sesion));
     m_bd->cerrar();
     EXPECT_FALSE(QFile::exists(sesion));
@@ -459,4 +469,38 @@ TEST_F(PruebasServidor, UnaConexionCortadaDaElCodigo11276)
     const QVariant pid = victima.ejecutar(QStringLiteral("SELECT pg_backend_pid()")).Escalar();
     verdugo.ejecutar(QStringLiteral("SELECT pg_terminate_backend(CAST(? AS INTEGER))"), {pid});
     EXPECT_EQ(codigoDe([&] { victima.ejecutar(QStringLiteral("SELECT 1")); }), CodigoErrorBd::ConexionPerdida);
+}
+
+// A plain table file cannot be "re-keyed" into an encrypted one: the engine would leave it plain
+// and answer success, so the connection refuses and the file stays readable as it was.
+TEST(ConexionSqlCipherSinCifrar, CambiarLaClaveDeUnFicheroSinCifrarSeRechaza)
+{
+    pruebas::CarpetaTemporal carpeta;
+    {
+        tConexionSqlCipher bd(carpeta.ruta());
+        bd.Agregar_Clave(QString());
+        bd.Fijar_Clave_Nuevas_Tablas(QString());
+        bd.crearTabla(Tabla_Prueba(QStringLiteral("BdPlana")));
+        bd.insertar(QStringLiteral("BdPlana"), {QStringLiteral("sNombre")}, {QStringLiteral("uno")});
+        ASSERT_TRUE(tConexionSqlCipher::Es_Fichero_Sin_Cifrar(bd.Fichero_Tabla(QStringLiteral("BdPlana"))));
+        try {
+            bd.Cambiar_Clave_Tabla(QStringLiteral("BdPlana"), QStringLiteral("nueva"));
+            FAIL() << "a plain file was re-keyed";
+        } catch (const tErrorBd &e) {
+            EXPECT_EQ(e.Codigo(), int(CodigoPropioBd::OperacionNoValida));
+        }
+    }
+    tConexionSqlCipher bd(carpeta.ruta());
+    bd.Agregar_Clave(QString());
+    EXPECT_EQ(bd.ejecutar(QStringLiteral("SELECT sNombre FROM BdPlana")).Escalar().toString(), QStringLiteral("uno"));
+}
+
+// Work files of an interrupted rebuild are not listed as tables.
+TEST(ConexionSqlCipherSinCifrar, LosFicherosDeReconstruccionNoSonTablas)
+{
+    pruebas::CarpetaTemporal carpeta;
+    carpeta.escribir(QStringLiteral("BdUno.dat"), "x");
+    carpeta.escribir(QStringLiteral("Reconstruir_BdUno.dat"), "x");
+    tConexionSqlCipher bd(carpeta.ruta());
+    EXPECT_EQ(bd.tablas(), QStringList{QStringLiteral("BdUno")});
 }
