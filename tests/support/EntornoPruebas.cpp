@@ -1,0 +1,28 @@
+#include "support/EntornoPruebas.h"
+
+#include "shell/Programa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace pruebas {
+
+void Preparar_Entorno_Pruebas()
+{
+    static QTemporaryDir raiz(QDir::tempPath() + "/vandolin-tests-XXXXXX");
+    const QString base = raiz.path();
+    QDir().mkpath(base + "/prog");
+    QDir().mkpath(base + "/user");
+    QFile(base + "/prog/vandolin").open(QIODevice::WriteOnly);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + "/xdg-data"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + "/xdg-config"));
+
+    vandolin::EntornoPrograma entorno;
+    entorno.ficheroPrograma = base + "/prog/vandolin";
+    entorno.carpetaDatosAplicacion = base + "/xdg-data";
+    vandolin::Inicializar_Programa(entorno);
+    vandolin::Establecer_Carpeta_Usuario(base + "/user");
+}
+
+} // namespace pruebas
