@@ -3,6 +3,8 @@
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
+#include "data/EstructuraBd.h"
+#include "data/NombresBd.h"
 
 #include <QTemporaryDir>
 
@@ -63,3 +65,26 @@ void AbrirYLeerPrimeras50(benchmark::State &estado)
 BENCHMARK(AbrirYLeerPrimeras50)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Opening the sample data folder as the program does: every table file attached with the table
+// password (each key derived once per run), then the first 50 pets in name order.
+void AbrirCarpetaDatosYLeerMascotas(benchmark::State &estado)
+{
+    Registrar_Tablas_Programa();
+    const QString carpeta = QStringLiteral(VANDOLIN_BIN_DIR "/Datos");
+    for (auto _ : estado) {
+        tConexionSqlCipher bd(carpeta);
+        bd.Agregar_Clave(Clave_Tablas());
+        bd.Adjuntar_Todas();
+        tDataset qry(&bd, QStringLiteral("QryMascotas"));
+        qry.fijarSql({QStringLiteral("select * from BdMascotas"), QStringLiteral("order by sNombre NOCASE")});
+        qry.fijarTamanoPagina(50);
+        qry.Abrir();
+        int leidas = 0;
+        for (qry.Primero(); !qry.eof() && leidas < 50; qry.Siguiente(), ++leidas)
+            benchmark::DoNotOptimize(qry.Campo(QStringLiteral("sNombre")).comoTexto());
+        if (leidas == 0)
+            estado.SkipWithError("the sample data folder has no pets; build the program first");
+    }
+}
+BENCHMARK(AbrirCarpetaDatosYLeerMascotas)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,220 @@
+// The Diary grid in grid mode over 1,000,000 entries (100 pets, 20 event types, 1,000
+// contacts): the first screen, sorting by pet name, jumping to the last row, the value list of
+// the pet name and the footer sum of money.  Each measure also runs the same SQL bare through
+// the engine ("bare_ms") and reports the ratio; "peak_rss_mb" is the process's peak resident
+// memory so far.  The data is generated inside SQL once and kept in a folder under /tmp.
+
+#include "data/ConexionSqlCipher.h"
+#include "data/Dataset.h"
+#include "data/EstructuraBd.h"
+#include "grids/ModeloGrid.h"
+#include "grids/ModoGrid.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vandolin;
+
+namespace {
+
+const QString Clave = QStringLiteral("clave de medida");
+constexpr int Filas = 1000000;
+constexpr int Pantalla = 40;
+
+const QString Consulta = QStringLiteral(
+    "SELECT p.Id, p.Fecha, p.pMascota, m.sNombre AS sMascota, p.pGrupo, g.sNombre AS sGrupo, p.sNombre,\n"
+    " p.pContacto, a.sNombre AS sContacto, p.Entero, p.Real, p.Moneda\n"
+    "FROM BdPpal p\n"
+    "LEFT OUTER JOIN BdMascotas m ON (p.pMascota = m.Id)\n"
+    "LEFT OUTER JOIN BdGrupos g ON (p.pGrupo = g.Id)\n"
+    "LEFT OUTER JOIN BdAgenda a ON (p.pContacto = a.Id)\n"
+    "ORDER BY Fecha");
+
+void crearDatos(const QString &carpeta)
+{
+    Registrar_Tablas_Programa();
+    tConexionSqlCipher bd(carpeta);
+    bd.Agregar_Clave(Clave);
+    bd.Fijar_Clave_Nuevas_Tablas(Clave);
+    for (const tDefTabla &t : Definiciones_Tablas_Locales())
+        if (t.nombre == QLatin1String("BdPpal") || t.nombre == QLatin1String("BdMascotas")
+            || t.nombre == QLatin1String("BdGrupos") || t.nombre == QLatin1String("BdAgenda"))
+            bd.crearTabla(t);
+    const QString serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    tTransaccionBd t(bd);
+    bd.ejecutar(QStringLiteral("INSERT INTO BdMascotas (sNombre) ") + serie.arg(100)
+                + QStringLiteral("SELECT 'Mascota ' || substr('KDQBZMRTAX', (i * 7) % 10 + 1, 1) || i FROM n"));
+    bd.ejecutar(QStringLiteral("INSERT INTO BdGrupos (pFuncion, sNombre) ") + serie.arg(20)
+                + QStringLiteral("SELECT 14, 'Evento ' || i FROM n"));
+    bd.ejecutar(QStringLiteral("INSERT INTO BdAgenda (pFuncion, sNombre) ") + serie.arg(1000)
+                + QStringLiteral("SELECT 15, 'Contacto ' || i FROM n"));
+    bd.ejecutar(QStringLiteral("INSERT INTO BdPpal (Fecha, pMascota, pGrupo, sNombre, pContacto, Entero, Real, Moneda, fPrueba) ")
+                + serie.arg(Filas)
+                + QStringLiteral("SELECT datetime(julianday('2000-01-01') + (i * 7919) % 9000 + (i % 1440) / 1440.0),"
+                                 " (i * 37) % 100 + 1, i % 20 + 1, 'Entrada del diario ' || i, (i * 13) % 1000 + 1,"
+                                 " i % 50, (i % 1000) * 0.25, (i % 100000) * 125, 0 FROM n"));
+    t.confirmar();
+}
+
+QString carpetaDatos()
+{
+    static const QString carpeta = [] {
+        const QString c = QDir::temp().filePath(QStringLiteral("vandolin-bench-grid-1m"));
+        const QString hecho = QDir(c).filePath(QStringLiteral("completo"));
+        if (!QFile::exists(hecho)) {
+            QDir(c).removeRecursively();
+            QDir().mkpath(c);
+            crearDatos(c);
+            QFile f(hecho);
+            f.open(QIODevice::WriteOnly);
+        }
+        Registrar_Tablas_Programa();
+        return c;
+    }();
+    return carpeta;
+}
+
+double picoMemoriaMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &linea : f.readAll().split('\n'))
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// A Diary grid as the program has it: the query in grid mode, sorted by date.
+struct Grid
+{
+    tConexionSqlCipher bd{carpetaDatos()};
+    tDataset qry{&bd, QStringLiteral("QryPpal")};
+    tModeloGrid modelo;
+    explicit Grid(bool abrir = true)
+    {
+        bd.Agregar_Clave(Clave);
+        bd.Adjuntar_Todas();
+        qry.fijarSql(Consulta.split(QLatin1Char('\n')));
+        if (abrir)
+            Abrir();
+    }
+    void Abrir()
+    {
+        qry.Abrir();
+        modelo.fijarDataset(&qry);
+        Cambiar_Modo_Carga(modelo, true);
+        // Registration gives every table view a record count on its first column.
+        tColumnaGrid primera = modelo.columna(0);
+        primera.resumen = tTipoResumen::Cuenta;
+        modelo.fijarColumna(0, primera);
+    }
+    void sumarMoneda()
+    {
+        const int c = columna("Moneda");
+        tColumnaGrid moneda = modelo.columna(c);
+        moneda.resumen = tTipoResumen::Suma;
+        modelo.fijarColumna(c, moneda);
+    }
+    int columna(const char *campo) const { return modelo.Columna_De_Campo(QString::fromLatin1(campo)); }
+    void leerPantalla(int desde)
+    {
+        for (int f = desde; f < desde + Pantalla && f < modelo.rowCount(); ++f)
+            for (int c = 0; c < modelo.columnCount(); ++c)
+                benchmark::DoNotOptimize(modelo.data(modelo.index(f, c)));
+    }
+    void bare(const QString &sql) { benchmark::DoNotOptimize(bd.ejecutar(sql).filas.size()); }
+};
+
+// Runs `medida` (timed) and `bare` (timed apart) once per iteration, with `preparar` untimed.
+void medir(benchmark::State &estado, const std::function<void(Grid &)> &preparar, const std::function<void(Grid &)> &medida,
+           const std::function<void(Grid &)> &bare, bool abrir = true)
+{
+    double totalBare = 0, total = 0;
+    for (auto _ : estado) {
+        Grid g(abrir);
+        if (preparar)
+            preparar(g);
+        QElapsedTimer reloj;
+        reloj.start();
+        medida(g);
+        const double ms = double(reloj.nsecsElapsed()) / 1e6;
+        estado.SetIterationTime(ms / 1000.0);
+        reloj.restart();
+        bare(g);
+        totalBare += double(reloj.nsecsElapsed()) / 1e6;
+        total += ms;
+    }
+    const double n = double(estado.iterations());
+    estado.counters["bare_ms"] = totalBare / n;
+    estado.counters["ratio"] = totalBare > 0 ? total / totalBare : 0;
+    estado.counters["peak_rss_mb"] = picoMemoriaMb();
+}
+
+const QString ordenFecha = QStringLiteral(" ORDER BY Fecha, Id");
+QString envuelta(const QString &resto) { return QStringLiteral("SELECT * FROM (\n") + Sql_Sin_Orden(Consulta) + QStringLiteral("\n) q") + resto; }
+
+void PrimeraPantalla(benchmark::State &estado)
+{
+    medir(
+        estado, nullptr, [](Grid &g) { g.Abrir(); g.leerPantalla(0); },
+        [](Grid &g) {
+            g.bare(QStringLiteral("SELECT count(*) FROM (\n") + Sql_Sin_Orden(Consulta) + QStringLiteral("\n) q"));
+            g.bare(envuelta(ordenFecha + QStringLiteral(" LIMIT 100")));
+        },
+        false);
+}
+BENCHMARK(PrimeraPantalla)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void OrdenarPorMascota(benchmark::State &estado)
+{
+    medir(
+        estado, [](Grid &g) { g.leerPantalla(0); },
+        [](Grid &g) { g.modelo.sort(g.columna("sMascota"), Qt::AscendingOrder); g.leerPantalla(0); },
+        [](Grid &g) {
+            g.bare(QStringLiteral("SELECT count(*) FROM (\n") + Sql_Sin_Orden(Consulta) + QStringLiteral("\n) q"));
+            g.bare(envuelta(QStringLiteral(" ORDER BY sMascota COLLATE NOCASE, Id LIMIT 100")));
+        });
+}
+BENCHMARK(OrdenarPorMascota)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void SaltarALaUltimaFila(benchmark::State &estado)
+{
+    medir(
+        estado, [](Grid &g) { g.leerPantalla(0); },
+        [](Grid &g) {
+            const int ultima = g.modelo.rowCount() - 1;
+            g.leerPantalla(ultima - Pantalla + 1);
+            g.modelo.fijarFilaActual(ultima);
+        },
+        [](Grid &g) { g.bare(envuelta(ordenFecha + QStringLiteral(" LIMIT 100 OFFSET %1").arg(Filas - 100))); });
+}
+BENCHMARK(SaltarALaUltimaFila)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void ListaValoresMascota(benchmark::State &estado)
+{
+    medir(
+        estado, nullptr,
+        [](Grid &g) {
+            if (g.modelo.Lista_Valores(g.columna("sMascota")).size() != 100)
+                throw std::runtime_error("unexpected value list");
+        },
+        [](Grid &g) { g.bare(envuelta(QStringLiteral(" WHERE sMascota IS NOT NULL")).replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT DISTINCT sMascota"))); });
+}
+BENCHMARK(ListaValoresMascota)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void SumaPieMoneda(benchmark::State &estado)
+{
+    medir(
+        estado, [](Grid &g) { g.sumarMoneda(); }, [](Grid &g) { g.modelo.Calcular_Resumenes(); },
+        [](Grid &g) { g.bare(envuelta(QString()).replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT SUM(Moneda)"))); });
+}
+BENCHMARK(SumaPieMoneda)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+} // namespace
