@@ -3,6 +3,7 @@
 #include "data/ConexionSqlCipher.h"
 #include "data/Dialecto.h"
 #include "data/NombresBd.h"
+#include "data/UtilDbIsam.h"
 #include "shell/ComunFicheros.h"
 #include "shell/Excepcion.h"
 #include "shell/Interaccion.h"
@@ -164,7 +165,6 @@ int Version_Esperada_Ranura(int ranura)
 
 namespace {
 
-const QString EsquemaNuevo = QStringLiteral("vdl_nueva");
 const QString EsquemaPrueba = QStringLiteral("vdl_prueba");
 
 // The key text the engine receives for a password (never the password itself).
@@ -200,60 +200,6 @@ bool abreFichero(tConexionSqlCipher &bd, const QString &fichero, const QString &
     return abierto;
 }
 
-// The last value the table's auto-increment key gave, when it keeps one.
-std::optional<qint64> ultimoAutoincremento(tConexionSqlCipher &bd, const QString &tabla)
-{
-    const tResultadoBd hay = bd.ejecutar(
-        QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'sqlite_sequence'").arg(tabla));
-    if (hay.Escalar().toLongLong() == 0)
-        return std::nullopt;
-    const QVariant valor = bd.ejecutar(
-        QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE lower(name) = lower(?)").arg(tabla), {tabla}).Escalar();
-    if (valor.isNull())
-        return std::nullopt;
-    return valor.toLongLong();
-}
-
-bool tieneAutoincremento(const tDefTabla &def)
-{
-    return std::any_of(def.campos.cbegin(), def.campos.cend(),
-                       [](const tDefCampo &c) { return c.tipo == tTipoCampo::AutoIncremento; });
-}
-
-void fijarAutoincremento(tConexionSqlCipher &bd, const QString &tabla, qint64 valor)
-{
-    const tResultadoBd r = bd.ejecutar(
-        QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, ?) WHERE name = ?").arg(EsquemaNuevo),
-        {valor, tabla});
-    if (r.filasAfectadas == 0)
-        bd.ejecutar(QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?, ?)").arg(EsquemaNuevo),
-                    {tabla, valor});
-}
-
-void llenarTablaNueva(tConexionSqlCipher &bd, const tDefTabla &def, std::optional<qint64> secuencia)
-{
-    bd.ejecutar(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(EsquemaNuevo));
-    // The statements check every name, so the field list below is plain identifiers.
-    for (const QString &sentencia : bd.dialecto().Sentencias_Crear_Tabla(def, EsquemaNuevo))
-        bd.ejecutar(sentencia);
-    QStringList campos;
-    for (const tDefCampo &c : def.campos)
-        campos << c.nombre;
-    const QString lista = campos.join(QStringLiteral(", "));
-    bd.ejecutar(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %2.%2").arg(EsquemaNuevo, def.nombre, lista));
-    if (secuencia && tieneAutoincremento(def))
-        fijarAutoincremento(bd, def.nombre, *secuencia);
-    bd.ejecutar(QStringLiteral("PRAGMA %1.user_version = %2").arg(EsquemaNuevo).arg(def.versionUsuario));
-}
-
-// Puts the new file in the old one's place (in one step where the system allows it).
-bool reemplazarFichero(const QString &nuevo, const QString &destino)
-{
-    if (std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(destino).constData()) == 0)
-        return true;
-    return QFile::remove(destino) && QFile::rename(nuevo, destino);
-}
-
 } // namespace
 
 bool Es_Formato_Antiguo(const QString &fichero)
@@ -275,31 +221,6 @@ QString Clave_De_Tabla(tConexionSqlCipher &bd, const QString &tabla, const QStri
     }
     throw tErrorBd(QStringLiteral("The password of the table \"%1\" is not valid, or its file is damaged").arg(tabla),
                    CodigoPropioBd::ClaveIncorrecta);
-}
-
-void Reconstruir_Tabla(tConexionSqlCipher &bd, const tDefTabla &definicion, const QString &clave)
-{
-    const QString &tabla = definicion.nombre;
-    bd.Adjuntar_Tabla(tabla);
-    const QString fichero = bd.Fichero_Tabla(tabla);
-    const QString nuevo = fichero + QStringLiteral(".nuevo");
-    QFile::remove(nuevo); // left by an interrupted run
-    const std::optional<qint64> secuencia = ultimoAutoincremento(bd, tabla);
-    bd.ejecutar(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(EsquemaNuevo), {nuevo, textoClave(clave)});
-    try {
-        llenarTablaNueva(bd, definicion, secuencia);
-    } catch (...) {
-        separarEsquema(bd, EsquemaNuevo);
-        QFile::remove(nuevo);
-        throw;
-    }
-    const bool separada = separarEsquema(bd, EsquemaNuevo);
-    bd.Separar_Tabla(tabla);
-    if (!separada || !reemplazarFichero(nuevo, fichero)) {
-        QFile::remove(nuevo);
-        throw tErrorBd(QStringLiteral("The rebuilt table %1 cannot replace its old file").arg(tabla),
-                       CodigoErrorBd::ErrorEscritura);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

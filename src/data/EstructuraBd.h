@@ -137,10 +137,6 @@ bool Es_Formato_Antiguo(const QString &fichero);
 // The password of the list that opens a table of the session's folder (empty for a file
 // without encryption).  Throws tErrorBd when none does.
 QString Clave_De_Tabla(tConexionSqlCipher &bd, const QString &tabla, const QStringList &claves);
-// Rebuilds a table of the session's folder in a new file: the definition's fields and indexes
-// and user version, every row, and the last auto-increment value, encrypted with `clave` (empty:
-// no encryption); the new file then takes the old one's place.  On failure the old file is left
-// as it was.  Throws tErrorBd.
-void Reconstruir_Tabla(tConexionSqlCipher &bd, const tDefTabla &definicion, const QString &clave);
+// Rebuilding a table file is UtilDbIsam's Reconstruir_Tabla.
 
 } // namespace vandolin

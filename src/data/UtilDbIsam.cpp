@@ -332,15 +332,16 @@ QString nombreGuardado(tConexionSqlCipher &bd, const QString &tabla)
 }
 
 // Rebuilds a table file: under the same key from the rows that can still be read (no new key
-// given), or under a new key (empty: none) with every row.  With `copia` the file as it was
+// given), or under a new key (empty: none) with every row.  The new file follows `definicion`
+// when one is given (a restructure), else the table's own.  With `copia` the file as it was
 // stays under that name.
-void reconstruirTabla(tConexionSqlCipher &bd, const QString &tabla, const std::optional<QString> &claveNueva,
-                      const QString &copia)
+void reconstruirTabla(tConexionSqlCipher &bd, const QString &tabla, const std::optional<tDefTabla> &definicion,
+                      const std::optional<QString> &claveNueva, const QString &copia)
 {
     comprobarNombre(tabla);
     comprobarSinTransaccion(bd);
     bd.Adjuntar_Tabla(tabla);
-    tDefTabla def = bd.leerDefinicion(tabla);
+    tDefTabla def = definicion ? *definicion : bd.leerDefinicion(tabla);
     def.nombre = nombreGuardado(bd, tabla);
     const qint64 secuencia = leerSecuencia(bd, tabla, def.nombre);
     const QString ficheroTabla = bd.Fichero_Tabla(tabla);
@@ -382,7 +383,7 @@ void repararTabla(tConexionBd &bd, const QString &tabla)
     comprobarSinTransaccion(sqlCipher);
     sqlCipher.Adjuntar_Tabla(tabla);
     if (tablaDanada(sqlCipher, tabla))
-        reconstruirTabla(sqlCipher, tabla, std::nullopt, copiaDe(sqlCipher, tabla));
+        reconstruirTabla(sqlCipher, tabla, std::nullopt, std::nullopt, copiaDe(sqlCipher, tabla));
 }
 
 void optimizarTabla(tConexionBd &bd, const QString &tabla, bool sinCopia)
@@ -603,13 +604,18 @@ void Borrar_Fichero_Bloqueo(const QString &carpeta)
             QFile::remove(f);
 }
 
+void Reconstruir_Tabla(tConexionSqlCipher &bd, const tDefTabla &definicion, const QString &clave)
+{
+    reconstruirTabla(bd, definicion.nombre, definicion, clave, QString());
+}
+
 bool Cambiar_Encriptacion_Tabla(tConexionSqlCipher &bd, const QString &tabla, bool encriptar, bool sinCopias,
                                 const QString &clave)
 {
     try {
         comprobarNombre(tabla);
         const QString nueva = encriptar ? clave : QString();
-        reconstruirTabla(bd, tabla, nueva, sinCopias ? QString() : copiaDe(bd, tabla));
+        reconstruirTabla(bd, tabla, std::nullopt, nueva, sinCopias ? QString() : copiaDe(bd, tabla));
         if (!nueva.isEmpty())
             bd.Agregar_Clave(nueva);
         return true;

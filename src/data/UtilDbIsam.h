@@ -94,6 +94,11 @@ QStringList Mascaras_Ficheros_Obsoletos(const QString &mascara);
 // rolled back.  Errors are ignored.
 void Borrar_Fichero_Bloqueo(const QString &carpeta);
 
+// Rebuilds the file of a table in a new file made from `definicion` (its fields and indexes,
+// e.g. with an index added), under the key of `clave` (empty: no encryption), filled with every
+// row and the last auto-increment value, then put in the old file's place in one rename.
+void Reconstruir_Tabla(tConexionSqlCipher &bd, const tDefTabla &definicion, const QString &clave);
+
 // Rebuilds a table file of the connection's folder with a new key: encrypted with the
 // password when `encriptar` is set and the password is not empty, otherwise without
 // encryption.  Fields, indexes, user version and the last auto-increment value are kept;
