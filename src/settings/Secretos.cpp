@@ -21,6 +21,13 @@ const unsigned char MascaraClaveTablas[] = {
     0x16, 0x4F, 0xA5, 0xAC, 0x31, 0xD2, 0x25, 0x23, 0x84, 0xD2};
 const unsigned char MascaraClaveTablasAntigua[] = {
     0xD1, 0x85, 0x19, 0xC9, 0xB5, 0x5C, 0xDD, 0x50, 0x2C, 0x8D, 0x74, 0xAF, 0x61, 0x10};
+const unsigned char MascaraClavePrograma[] = {
+    0x7B, 0xBF, 0x6B, 0xC9, 0xDD, 0x3A, 0xCC, 0x07, 0x82, 0x67,
+    0x14, 0x57, 0x93, 0xE2, 0x2E, 0xA0, 0x1E, 0x48, 0x75, 0x66};
+const unsigned char MascaraClaveSecundaria[] = {
+    0x32, 0xD3, 0xCA, 0x2F, 0x64, 0xE2, 0x98, 0xA1, 0x8E, 0x2F};
+const unsigned char MascaraClaveDeClaves[] = {
+    0x88, 0x0F, 0x59, 0x93, 0xA3, 0x01, 0x0E, 0xB2, 0x09, 0xD8, 0x55, 0x20};
 
 struct tSecretoIncorporado
 {
@@ -36,6 +43,15 @@ tSecretoIncorporado incorporado(tSecreto secreto)
     case tSecreto::ClaveTablasAntigua:
         return {"ClaveTablasAntigua", MascaraClaveTablasAntigua,
                 int(std::size(MascaraClaveTablasAntigua)), 0x9E3779B1u};
+    case tSecreto::ClavePrograma:
+        return {"ClavePrograma", MascaraClavePrograma, int(std::size(MascaraClavePrograma)),
+                0x3C6EF372u};
+    case tSecreto::ClaveSecundaria:
+        return {"ClaveSecundaria", MascaraClaveSecundaria, int(std::size(MascaraClaveSecundaria)),
+                0xA54FF53Au};
+    case tSecreto::ClaveDeClaves:
+        return {"ClaveDeClaves", MascaraClaveDeClaves, int(std::size(MascaraClaveDeClaves)),
+                0x510E527Fu};
     case tSecreto::ClaveTablas:
         break;
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The one place that keeps the program's built-in secrets (the table passwords now; later the
-// second key and the first-connection credentials).  Each has a built-in value, kept masked in
-// the program file and unmasked only when asked for, which the install can replace from the
-// section [Secretos] of the file "Secretos.ini" in the program folder:
+// The one place that keeps the program's built-in secrets (the table passwords and the texts the
+// program key and the second key are built from; later the first-connection credentials).  Each
+// has a built-in value, kept masked in the program file and unmasked only when asked for, which
+// the install can replace from the section [Secretos] of the file "Secretos.ini" in the program
+// folder:
 //
 //     [Secretos]
 //     ClaveTablas="..."
@@ -16,10 +17,14 @@ namespace vandolin {
 
 enum class tSecreto {
     ClaveTablas,        // password of the table files for normal work
-    ClaveTablasAntigua  // older table password, offered in addition when opening older files
+    ClaveTablasAntigua, // older table password, offered in addition when opening older files
+    ClavePrograma,      // text whose first 14 characters, enciphered, make the program key
+    ClaveSecundaria,    // text whose first 10 characters, enciphered, make the second key
+    ClaveDeClaves       // key text under which the two texts above are enciphered
 };
 
-// The key of a secret in the [Secretos] section ("ClaveTablas", "ClaveTablasAntigua").
+// The key of a secret in the [Secretos] section ("ClaveTablas", "ClaveTablasAntigua",
+// "ClavePrograma", "ClaveSecundaria", "ClaveDeClaves").
 QString Nombre_Secreto(tSecreto secreto);
 // Program folder + "Secretos.ini".
 QString Fichero_Secretos();
