@@ -2,7 +2,8 @@
 // contacts): the first screen, sorting by pet name, jumping to the last row, the value list of
 // the pet name and the footer sum of money.  Each measure also runs the same SQL bare through
 // the engine ("bare_ms") and reports the ratio; "peak_rss_mb" is the process's peak resident
-// memory so far.  The data is generated inside SQL once and kept in a folder under /tmp.
+// memory so far.  The data is generated inside SQL once and kept in a folder under /tmp; indexes
+// that the table definitions gained since are added to it.
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
@@ -36,6 +37,9 @@ const QString Consulta = QStringLiteral(
     "LEFT OUTER JOIN BdAgenda a ON (p.pContacto = a.Id)\n"
     "ORDER BY Fecha");
 
+const QStringList TablasMedidas = {QStringLiteral("BdPpal"), QStringLiteral("BdMascotas"), QStringLiteral("BdGrupos"),
+                                   QStringLiteral("BdAgenda")};
+
 void crearDatos(const QString &carpeta)
 {
     Registrar_Tablas_Programa();
@@ -43,8 +47,7 @@ void crearDatos(const QString &carpeta)
     bd.Agregar_Clave(Clave);
     bd.Fijar_Clave_Nuevas_Tablas(Clave);
     for (const tDefTabla &t : Definiciones_Tablas_Locales())
-        if (t.nombre == QLatin1String("BdPpal") || t.nombre == QLatin1String("BdMascotas")
-            || t.nombre == QLatin1String("BdGrupos") || t.nombre == QLatin1String("BdAgenda"))
+        if (TablasMedidas.contains(t.nombre))
             bd.crearTabla(t);
     const QString serie = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
     tTransaccionBd t(bd);
@@ -62,6 +65,23 @@ void crearDatos(const QString &carpeta)
     t.confirmar();
 }
 
+// The data folder follows the table definitions: an index they name and the file lacks is made.
+void completarIndices(const QString &carpeta)
+{
+    tConexionSqlCipher bd(carpeta);
+    bd.Agregar_Clave(Clave);
+    for (const tDefTabla &t : Definiciones_Tablas_Locales()) {
+        if (!TablasMedidas.contains(t.nombre))
+            continue;
+        QStringList hay;
+        for (const tDefIndice &i : bd.leerDefinicion(t.nombre).indices)
+            hay << i.nombre.toLower();
+        for (const tDefIndice &i : t.indices)
+            if (!hay.contains(i.nombre.toLower()))
+                bd.ejecutar(bd.dialecto().Sentencia_Crear_Indice(t.nombre, i, t.nombre));
+    }
+}
+
 QString carpetaDatos()
 {
     static const QString carpeta = [] {
@@ -75,6 +95,7 @@ QString carpetaDatos()
             f.open(QIODevice::WriteOnly);
         }
         Registrar_Tablas_Programa();
+        completarIndices(c);
         return c;
     }();
     return carpeta;

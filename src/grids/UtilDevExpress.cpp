@@ -1,0 +1,739 @@
+#include "grids/UtilDevExpress.h"
+
+#include "data/Dataset.h"
+#include "grids/Agrupacion.h"
+#include "grids/FiltroConstructor.h"
+#include "grids/ModoGrid.h"
+#include "grids/VistaFichas.h"
+#include "grids/VistaVertical.h"
+#include "shell/Comun.h"
+#include "shell/Excepcion.h"
+#include "shell/Interaccion.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+
+namespace vandolin {
+
+namespace {
+
+const QString PrefijoGrid = QStringLiteral("InfocxGrid");
+const QString PrefijoVertical = QStringLiteral("InfoVerticalGrid");
+const QString PrefijoHoja = QStringLiteral("InfoSpreadSheet");
+
+tEngancheGrid &enganche()
+{
+    static tEngancheGrid e;
+    return e;
+}
+
+// "Pets (table)": the grid's caption and the kind of view, lowered.
+QString tituloNivel(const QString &titulo, const QString &palabra)
+{
+    return QStringLiteral("%1 (%2)").arg(titulo, Minusculas(palabra));
+}
+
+// Calculated columns cannot be filtered; in a view bound to a query, memo, picture and
+// calculated columns cannot be sorted either.
+void reglasColumnas(tModeloGrid &m)
+{
+    for (int c = 0; c < m.columnCount(); ++c) {
+        tColumnaGrid col = m.columna(c);
+        const tColumnaGrid antes = col;
+        if (col.calculado)
+            col.filtrable = false;
+        if (m.enlazadoAQuery() && (col.calculado || col.tipo == tTipoCampo::Memo || col.tipo == tTipoCampo::Blob))
+            col.ordenable = false;
+        if (col.filtrable != antes.filtrable || col.ordenable != antes.ordenable)
+            m.fijarColumna(c, col);
+    }
+}
+
+void aspectoTabla(QTableView &tabla, tModeloGrid *m, tInfocxGrid &info, const QString &titulo)
+{
+    tabla.setShowGrid(true);
+    tabla.setWordWrap(true);
+    tabla.verticalHeader()->setVisible(true);
+    tabla.horizontalHeader()->setStretchLastSection(true);
+    if (m) {
+        m->fijarTipoVista(tTipoVista::Tabla);
+        // Every table view counts its records in the footer of its first column.
+        if (m->columnCount() > 0 && m->columna(0).resumen == tTipoResumen::Ninguno) {
+            tColumnaGrid primera = m->columna(0);
+            primera.resumen = tTipoResumen::Cuenta;
+            m->fijarColumna(0, primera);
+        }
+    }
+    if (auto *vista = qobject_cast<tVistaTabla *>(&tabla))
+        vista->fijarPieVisible(true);
+    info.tituloNivel = tituloNivel(titulo, QStringLiteral("Table"));
+}
+
+void aspectoFichas(tVistaFichas &fichas, tModeloGrid *m, tInfocxGrid &info, const QString &titulo)
+{
+    fichas.fijarAnchoBorde(1);
+    fichas.fijarAnchoFicha(300);
+    fichas.fijarOcultarFilasVacias(true);
+    fichas.fijarAutoAltura(true, 10);
+    fichas.fijarElipsis(false);
+    if (m)
+        m->fijarTipoVista(tTipoVista::Tarjetas);
+    info.tituloNivel = tituloNivel(titulo, QStringLiteral("Cards"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The helper
+
+tInfocxGrid::tInfocxGrid(QWidget *ventana, QWidget *control, const QString &prefijo)
+    : QObject(ventana), m_ventana(ventana), m_control(control)
+{
+    setObjectName(prefijo + (control ? control->objectName() : QString()));
+}
+
+tInfocxGrid::~tInfocxGrid() { soltarDataset(); }
+
+tDataset *tInfocxGrid::dataset() const { return m_dataset; }
+
+void tInfocxGrid::Enlazar(QAbstractItemView *grid, tModeloGrid *modelo)
+{
+    m_grid = grid;
+    if (m_modelo)
+        disconnect(m_modelo, nullptr, this, nullptr);
+    m_modelo = modelo;
+    if (modelo)
+        connect(modelo, &tModeloGrid::filtroCambiado, this, &tInfocxGrid::Evento_FilterChanged);
+    Enlazar_Dataset(modelo ? modelo->dataset() : nullptr);
+}
+
+void tInfocxGrid::Enlazar_Dataset(tDataset *dataset)
+{
+    soltarDataset();
+    m_dataset = dataset;
+    if (!dataset)
+        return;
+    m_despuesDeAbrir = dataset->despuesDeAbrir;
+    m_despuesDeGrabar = dataset->despuesDeGrabar;
+    m_despuesDeBorrar = dataset->despuesDeBorrar;
+    dataset->despuesDeAbrir = [this](tDataset &ds) { Evento_AfterOpen(ds); };
+    dataset->despuesDeGrabar = [this](tDataset &ds) { Evento_AfterPost(ds); };
+    dataset->despuesDeBorrar = [this](tDataset &ds) { Evento_AfterDelete(ds); };
+    m_refresco = connect(dataset, &tDataset::datosCambiados, this, &tInfocxGrid::Evento_AfterRefresh);
+}
+
+void tInfocxGrid::soltarDataset()
+{
+    if (!m_dataset)
+        return;
+    m_dataset->despuesDeAbrir = m_despuesDeAbrir;
+    m_dataset->despuesDeGrabar = m_despuesDeGrabar;
+    m_dataset->despuesDeBorrar = m_despuesDeBorrar;
+    disconnect(m_refresco);
+    m_dataset = nullptr;
+}
+
+void tInfocxGrid::Evento_AfterOpen(tDataset &ds)
+{
+    if (m_despuesDeAbrir)
+        m_despuesDeAbrir(ds);
+    Actualizar_NumRegistros(this);
+}
+
+void tInfocxGrid::Evento_AfterPost(tDataset &ds)
+{
+    if (m_despuesDeGrabar)
+        m_despuesDeGrabar(ds);
+    Actualizar_NumRegistros(this);
+}
+
+void tInfocxGrid::Evento_AfterDelete(tDataset &ds)
+{
+    if (m_despuesDeBorrar)
+        m_despuesDeBorrar(ds);
+    Actualizar_NumRegistros(this);
+}
+
+void tInfocxGrid::Evento_AfterRefresh() { Actualizar_NumRegistros(this); }
+
+void tInfocxGrid::Evento_FilterChanged() { Actualizar_NumRegistros(this); }
+
+void tInfocxGrid::Evento_ActiveTabChanged()
+{
+    if (!m_modelo) {
+        Actualizar_NumRegistros(this);
+        return;
+    }
+    CursorEspera espera;
+    tDataset *ds = m_dataset;
+    std::function<void(tDataset &)> desplazar;
+    if (ds) {
+        ds->Desactivar_Controles();
+        desplazar = ds->despuesDeDesplazar;
+        ds->despuesDeDesplazar = nullptr;
+    }
+    try {
+        if (m_grid)
+            m_grid->clearSelection();
+        Modo_Carga_Automatico({m_modelo});
+        if (m_modelo->modoGrid())
+            Reconstruir_Query_Vista(*m_modelo);
+        if (ds && !ds->activo())
+            ds->Abrir();
+    } catch (...) {
+        Informar_Error_Actual(QStringLiteral("Error opening the records of %1").arg(titulo));
+    }
+    if (ds) {
+        ds->despuesDeDesplazar = desplazar;
+        ds->Activar_Controles();
+        try {
+            if (desplazar && ds->activo())
+                desplazar(*ds);
+        } catch (...) {
+            // The after-scroll rule runs once as a courtesy; its failure changes nothing here.
+        }
+    }
+    Actualizar_NumRegistros(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding helpers and models
+
+tInfocxGrid *Info_Grid(const QObject *control)
+{
+    if (!control)
+        return nullptr;
+    for (const QString &prefijo : {PrefijoGrid, PrefijoVertical, PrefijoHoja}) {
+        const QString nombre = prefijo + control->objectName();
+        for (const QObject *p = control->parent(); p; p = p->parent())
+            if (auto *info = p->findChild<tInfocxGrid *>(nombre, Qt::FindDirectChildrenOnly))
+                if (info->control() == control)
+                    return info;
+    }
+    return nullptr;
+}
+
+tModeloGrid *Modelo_Grid(const QAbstractItemView *vista)
+{
+    QAbstractItemModel *m = vista ? vista->model() : nullptr;
+    while (m) {
+        if (auto *grid = qobject_cast<tModeloGrid *>(m))
+            return grid;
+        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(m))
+            m = proxy->sourceModel();
+        else if (auto *agrupado = qobject_cast<tModeloAgrupado *>(m))
+            m = agrupado->sourceModel();
+        else
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void Fijar_Enganche_Grid(const tEngancheGrid &e) { enganche() = e; }
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void Marcar_Columnas_Busqueda(tModeloGrid &modelo, const QString &lista)
+{
+    QSet<QString> nombres;
+    for (const QString &n : lista.split(QLatin1Char(';')))
+        if (!n.trimmed().isEmpty())
+            nombres.insert(n.trimmed().toLower());
+    int primera = -1;
+    for (int c = 0; c < modelo.columnCount(); ++c) {
+        tColumnaGrid col = modelo.columna(c);
+        if (!nombres.contains(col.nombreCampo.toLower()))
+            continue;
+        col.tag = 1;
+        modelo.fijarColumna(c, col);
+        if (primera < 0)
+            primera = c;
+    }
+    if (primera >= 0)
+        modelo.fijarColumnaBusqueda(primera);
+}
+
+void Aplicar_Orden_Defecto(tModeloGrid &modelo, const QString &lista)
+{
+    QVector<tOrdenColumna> orden;
+    for (const QString &nombre : lista.split(QLatin1Char(';'))) {
+        const QString n = nombre.trimmed();
+        const int c = n.isEmpty() ? -1 : modelo.Columna_De_Campo(n);
+        if (c >= 0)
+            orden.append({c, Orden_Ascendente_Nombre(n) ? Qt::AscendingOrder : Qt::DescendingOrder});
+    }
+    modelo.fijarOrden(orden);
+}
+
+tInfocxGrid *Inicializar_cxGrid(QAbstractItemView *grid, QWidget *ventana, const QString &titulo,
+                                const tParametrosGrid &p)
+{
+    if (!grid)
+        return nullptr;
+    CursorEspera espera;
+    auto *info = new tInfocxGrid(ventana, grid, PrefijoGrid);
+    info->titulo = titulo;
+    info->usuario = p.usuario;
+    info->impresora = p.impresora;
+    info->numRegistros = p.numRegistros;
+    info->textoCabecera = p.textoCabecera;
+    info->textoPie = p.textoPie;
+    tModeloGrid *m = Modelo_Grid(grid);
+    info->Enlazar(grid, m);
+
+    // Records are edited only in the module dialogs; whole rows are selected.
+    if (auto *marco = qobject_cast<QFrame *>(grid))
+        marco->setFrameShape(QFrame::NoFrame);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (m)
+        m->fijarResumenesIgnoranVacios(false);
+    auto *fichas = qobject_cast<tVistaFichas *>(grid);
+    if (fichas)
+        aspectoFichas(*fichas, m, *info, titulo);
+    else if (auto *tabla = qobject_cast<QTableView *>(grid))
+        aspectoTabla(*tabla, m, *info, titulo);
+
+    if (m) {
+        // Columns, search and default sort change the view's state only: the query is built
+        // once, below.
+        const bool eventos = Eventos_Grid_Activos();
+        Fijar_Eventos_Grid_Activos(false);
+        reglasColumnas(*m);
+        if (!fichas) {
+            Marcar_Columnas_Busqueda(*m, p.camposBusqueda);
+            const QString lista = p.ordenDefecto.trimmed().isEmpty() ? p.camposBusqueda : p.ordenDefecto;
+            if (!lista.trimmed().isEmpty())
+                Aplicar_Orden_Defecto(*m, lista);
+        }
+        Fijar_Eventos_Grid_Activos(eventos);
+    }
+    if (p.dobleClic)
+        QObject::connect(grid, &QAbstractItemView::doubleClicked, info, p.dobleClic);
+    if (m) {
+        Modo_Carga_Automatico({m});
+        if (m->modoGrid() && Eventos_Grid_Activos() && (!m->orden().isEmpty() || m->filtro().aplicado()))
+            Reconstruir_Query_Vista(*m);
+    }
+    if (enganche())
+        enganche()(*info, p);
+    Actualizar_NumRegistros(info);
+    return info;
+}
+
+tInfocxGrid *Inicializar_cxVerticalGrid(tVistaVertical *grid, QWidget *ventana, int usuario, const QString &titulo,
+                                        QObject *impresora, const tFuenteTexto &textoCabecera,
+                                        const tFuenteTexto &textoPie, const tFuenteTexto &tituloImpresion,
+                                        const QString &camposBusqueda)
+{
+    if (!grid)
+        return nullptr;
+    CursorEspera espera;
+    auto *info = new tInfocxGrid(ventana, grid, PrefijoVertical);
+    info->titulo = titulo;
+    info->usuario = usuario;
+    info->impresora = impresora;
+    info->textoCabecera = textoCabecera;
+    info->textoPie = textoPie;
+    info->tituloImpresion = tituloImpresion;
+    if (auto *registros = qobject_cast<tModeloGrid *>(grid->modeloRegistros()))
+        info->Enlazar_Dataset(registros->dataset());
+    grid->fijarAnchoTitulos(150);
+    grid->setColumnWidth(1, 250);
+    grid->fijarMaxLineas(5);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->Marcar_Campos_Busqueda(camposBusqueda);
+    tParametrosGrid p;
+    p.usuario = usuario;
+    p.impresora = impresora;
+    p.textoCabecera = textoCabecera;
+    p.textoPie = textoPie;
+    p.camposBusqueda = camposBusqueda;
+    if (enganche())
+        enganche()(*info, p);
+    return info;
+}
+
+tInfocxGrid *Inicializar_cxSpreadSheet(QWidget *libro, QWidget *ventana, int usuario, const QString &titulo,
+                                       QObject *impresora, const tFuenteTexto &textoCabecera,
+                                       const tFuenteTexto &textoPie)
+{
+    if (!libro)
+        return nullptr;
+    CursorEspera espera;
+    auto *info = new tInfocxGrid(ventana, libro, PrefijoHoja);
+    info->titulo = titulo;
+    info->usuario = usuario;
+    info->impresora = impresora;
+    info->textoCabecera = textoCabecera;
+    info->textoPie = textoPie;
+    tParametrosGrid p;
+    p.usuario = usuario;
+    p.impresora = impresora;
+    p.textoCabecera = textoCabecera;
+    p.textoPie = textoPie;
+    if (enganche())
+        enganche()(*info, p);
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Captions and counts
+
+QString Titulo_Grid(const QObject *control)
+{
+    const tInfocxGrid *info = Info_Grid(control);
+    return info ? info->titulo : (control ? control->objectName() : QString());
+}
+
+void Asignar_Titulo_Grid(const QObject *grid, const QString &texto)
+{
+    if (tInfocxGrid *info = Info_Grid(grid))
+        info->titulo = texto;
+}
+
+void Actualizar_NumRegistros(tInfocxGrid *info)
+{
+    if (!info || !info->numRegistros)
+        return;
+    if (info->modelo())
+        info->numRegistros(Contar_Registros_Vista(info->modelo()));
+    else
+        info->numRegistros(info->dataset() && info->dataset()->activo() ? info->dataset()->Num_Registros() : 0);
+}
+
+int Contar_Registros_Vista(const QAbstractItemView *vista)
+{
+    return Contar_Registros_Vista(Modelo_Grid(vista));
+}
+
+QString Filtro_SQL_Vista(const QAbstractItemView *vista)
+{
+    return Filtro_SQL_Vista(Modelo_Grid(vista));
+}
+
+QString Orden_SQL_Vista(const QAbstractItemView *vista, const QString &ordenDefecto)
+{
+    return Orden_SQL_Vista(Modelo_Grid(vista), ordenDefecto);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editors
+
+void Ocultar_Filas_Vacias(tVistaVertical *grid)
+{
+    if (!grid)
+        return;
+    auto *registros = qobject_cast<tModeloGrid *>(grid->modeloRegistros());
+    tDataset *ds = registros ? registros->dataset() : nullptr;
+    if (!ds || !ds->activo()) {
+        for (int f = 0; f < grid->numFilas(); ++f)
+            grid->fijarFilaOculta(f, true);
+        return;
+    }
+    if (!ds->Controles_Desactivados())
+        grid->Ocultar_Filas_Vacias();
+}
+
+void Columna_Imagen(tVistaVertical *grid, int fila)
+{
+    if (grid && fila >= 0 && fila < grid->numFilas() && grid->fila(fila).editor == tEditorFila::Texto)
+        grid->Fila_Imagen(fila);
+}
+
+void Fila_Numero(tVistaVertical *grid, int fila, Qt::Alignment alineacion)
+{
+    if (grid && fila >= 0 && fila < grid->numFilas())
+        grid->Fila_Numero(fila, alineacion);
+}
+
+void Fila_Moneda(tVistaVertical *grid, int fila, Qt::Alignment alineacion)
+{
+    if (grid && fila >= 0 && fila < grid->numFilas())
+        grid->Fila_Moneda(fila, alineacion);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Table view
+
+tCabeceraOrden::tCabeceraOrden(QWidget *padre) : QHeaderView(Qt::Horizontal, padre)
+{
+    setSectionsClickable(true);
+    setSortIndicatorShown(false);
+    setHighlightSections(false);
+}
+
+void tCabeceraOrden::mousePressEvent(QMouseEvent *evento)
+{
+    m_teclas = evento->modifiers();
+    QHeaderView::mousePressEvent(evento);
+}
+
+void tCabeceraOrden::paintSection(QPainter *pintor, const QRect &rect, int seccion) const
+{
+    QHeaderView::paintSection(pintor, rect, seccion);
+    const auto *m = qobject_cast<const tModeloGrid *>(model());
+    if (!m)
+        return;
+    const QVector<tOrdenColumna> &orden = m->orden();
+    for (int i = 0; i < orden.size(); ++i) {
+        if (orden[i].columna != seccion)
+            continue;
+        QString marca = orden[i].orden == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
+        if (orden.size() > 1)
+            marca += QString::number(i + 1);
+        pintor->save();
+        QFont letra = pintor->font();
+        letra.setPointSizeF(qMax(6.0, letra.pointSizeF() * 0.75));
+        pintor->setFont(letra);
+        pintor->setPen(palette().color(QPalette::ButtonText));
+        pintor->drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, marca);
+        pintor->restore();
+    }
+}
+
+tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_caja(nullptr)
+{
+    setHorizontalHeader(new tCabeceraOrden(this));
+    setSortingEnabled(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows keep one height: a grid over a large query never measures every row.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pie = new tPieVista(this);
+    m_caja = new tCajaFiltro(this);
+    m_caja->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &tVistaTabla::alPulsarCabecera);
+    for (auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(horizontalHeader(), senal, m_pie, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_pie, qOverload<>(&QWidget::update));
+}
+
+void tVistaTabla::setModel(QAbstractItemModel *modelo)
+{
+    if (m_modelo)
+        disconnect(m_modelo, nullptr, this, nullptr);
+    QTableView::setModel(modelo);
+    m_modelo = qobject_cast<tModeloGrid *>(modelo);
+    if (m_modelo) {
+        connect(m_modelo, &tModeloGrid::ordenCambiado, this, &tVistaTabla::alCambiarOrden);
+        connect(m_modelo, &tModeloGrid::resumenesCambiados, m_pie, qOverload<>(&QWidget::update));
+        connect(m_modelo, &tModeloGrid::filaActualCambiada, this, &tVistaTabla::alCambiarFilaActual);
+        connect(m_modelo, &QAbstractItemModel::modelReset, this, &tVistaTabla::alReiniciar);
+        connect(m_modelo, &tModeloGrid::columnasCambiadas, this, &tVistaTabla::alReiniciar);
+        m_caja->Enlazar(m_modelo);
+        alReiniciar();
+    }
+    colocarPartes();
+}
+
+void tVistaTabla::fijarPieVisible(bool valor)
+{
+    m_pieVisible = valor;
+    colocarPartes();
+}
+
+QString tVistaTabla::Texto_Pie(int columna) const
+{
+    if (!m_modelo || columna < 0 || columna >= m_modelo->columnCount())
+        return QString();
+    const tColumnaGrid &col = m_modelo->columna(columna);
+    const QVariant valor = m_modelo->Valor_Resumen(columna);
+    if (col.resumen == tTipoResumen::Ninguno || valor.isNull())
+        return QString();
+    if (col.resumen == tTipoResumen::Cuenta)
+        return QLocale().toString(valor.toLongLong());
+    if (col.resumen == tTipoResumen::Media && valor.typeId() == QMetaType::Double)
+        return QLocale().toString(valor.toDouble(), 'f', 2);
+    return m_modelo->Texto_Valor(columna, valor);
+}
+
+void tVistaTabla::alPulsarCabecera(int seccion)
+{
+    if (!m_modelo || !m_modelo->sePuedeOrdenar(seccion))
+        return;
+    const auto *cabecera = qobject_cast<const tCabeceraOrden *>(horizontalHeader());
+    const Qt::KeyboardModifiers teclas = cabecera ? cabecera->teclasClic() : QGuiApplication::keyboardModifiers();
+    QVector<tOrdenColumna> orden = m_modelo->orden();
+    if (teclas & Qt::ControlModifier) {
+        // Ctrl + click takes the column out of the sort.
+        orden.erase(std::remove_if(orden.begin(), orden.end(), [&](const tOrdenColumna &o) { return o.columna == seccion; }),
+                    orden.end());
+        m_modelo->fijarOrden(orden);
+    } else if (teclas & Qt::ShiftModifier) {
+        m_modelo->Agregar_Orden(seccion, Qt::AscendingOrder);
+    } else {
+        const bool sola = orden.size() == 1 && orden[0].columna == seccion;
+        m_modelo->sort(seccion, sola && orden[0].orden == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+void tVistaTabla::alCambiarOrden()
+{
+    horizontalHeader()->viewport()->update();
+}
+
+void tVistaTabla::alCambiarFilaActual(int fila)
+{
+    if (m_moviendo || !m_modelo || fila < 0 || fila >= m_modelo->rowCount() || fila == currentIndex().row())
+        return;
+    m_moviendo = true;
+    int columna = currentIndex().isValid() ? currentIndex().column() : 0;
+    while (columna < m_modelo->columnCount() - 1 && isColumnHidden(columna))
+        ++columna;
+    setCurrentIndex(m_modelo->index(fila, columna));
+    scrollTo(currentIndex());
+    m_moviendo = false;
+}
+
+void tVistaTabla::alReiniciar()
+{
+    if (!m_modelo)
+        return;
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        const tColumnaGrid &col = m_modelo->columna(c);
+        setColumnHidden(c, !col.visible);
+        if (col.ancho > 0 && columnWidth(c) != col.ancho)
+            setColumnWidth(c, col.ancho);
+    }
+    alCambiarFilaActual(m_modelo->filaActual());
+    m_pie->update();
+}
+
+void tVistaTabla::currentChanged(const QModelIndex &actual, const QModelIndex &anterior)
+{
+    QTableView::currentChanged(actual, anterior);
+    if (m_moviendo || !m_modelo || !actual.isValid() || actual.row() == anterior.row())
+        return;
+    m_moviendo = true;
+    try {
+        m_modelo->fijarFilaActual(actual.row());
+    } catch (...) {
+        Informar_Error_Actual(QStringLiteral("Error moving to the record"));
+    }
+    m_moviendo = false;
+}
+
+// Typing on the grid finds the first row whose search column starts with the typed text,
+// without regard to case; keys typed within the keyboard interval add to the text.
+void tVistaTabla::keyboardSearch(const QString &tecla)
+{
+    const int c = m_modelo ? m_modelo->columnaBusqueda() : -1;
+    if (c < 0 || tecla.isEmpty()) {
+        QTableView::keyboardSearch(tecla);
+        return;
+    }
+    if (!m_ultimaTecla.isValid() || m_ultimaTecla.elapsed() > QApplication::keyboardInputInterval())
+        m_buscado.clear();
+    m_ultimaTecla.start();
+    m_buscado += tecla;
+    const QString buscado = m_buscado;
+    if (m_modelo->modoGrid() && m_modelo->dataset()) {
+        try {
+            if (m_modelo->dataset()->Localizar(m_modelo->columna(c).nombreCampo, buscado, true, true))
+                alCambiarFilaActual(m_modelo->filaActual());
+        } catch (...) {
+            // A column the data set cannot search leaves the grid where it was.
+        }
+        return;
+    }
+    const QString prefijo = Mayusculas(buscado);
+    const int n = m_modelo->rowCount();
+    const int desde = qMax(0, currentIndex().row());
+    for (int i = 0; i < n; ++i) {
+        const int fila = (desde + i) % n;
+        if (Mayusculas(m_modelo->data(m_modelo->index(fila, c)).toString()).startsWith(prefijo)) {
+            setCurrentIndex(m_modelo->index(fila, c));
+            scrollTo(currentIndex());
+            return;
+        }
+    }
+}
+
+bool tVistaTabla::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_caja && (evento->type() == QEvent::Show || evento->type() == QEvent::Hide))
+        colocarPartes();
+    return QTableView::eventFilter(objeto, evento);
+}
+
+void tVistaTabla::updateGeometries()
+{
+    QTableView::updateGeometries();
+    colocarPartes();
+}
+
+void tVistaTabla::resizeEvent(QResizeEvent *evento)
+{
+    QTableView::resizeEvent(evento);
+    colocarPartes();
+}
+
+// The footer and the filter box sit in the bottom margin of the viewport.
+void tVistaTabla::colocarPartes()
+{
+    if (!m_pie || !m_caja)
+        return;
+    const int altoPie = m_pieVisible ? m_pie->sizeHint().height() : 0;
+    const int altoCaja = m_caja->isVisibleTo(this) ? m_caja->sizeHint().height() : 0;
+    const QMargins margenes(0, 0, 0, altoPie + altoCaja);
+    if (viewportMargins() != margenes)
+        setViewportMargins(margenes);
+    const QRect vp = viewport()->geometry();
+    const int barra = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+    const int y = vp.bottom() + 1 + barra;
+    m_pie->setVisible(m_pieVisible);
+    m_pie->setGeometry(vp.left(), y, vp.width(), altoPie);
+    m_caja->setGeometry(frameWidth(), y + altoPie, width() - 2 * frameWidth(), altoCaja);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Footer
+
+tPieVista::tPieVista(tVistaTabla *vista) : QWidget(vista), m_vista(vista)
+{
+    setObjectName(QStringLiteral("PieVista"));
+}
+
+QSize tPieVista::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+void tPieVista::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.fillRect(rect(), palette().color(QPalette::Button));
+    pintor.setPen(palette().color(QPalette::Mid));
+    pintor.drawLine(rect().topLeft(), rect().topRight());
+    const QHeaderView *cabecera = m_vista->horizontalHeader();
+    const tModeloGrid *m = m_vista->modeloGrid();
+    if (!m)
+        return;
+    pintor.setPen(palette().color(QPalette::ButtonText));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (cabecera->isSectionHidden(c))
+            continue;
+        const QRect celda(cabecera->sectionViewportPosition(c), 0, cabecera->sectionSize(c), height());
+        if (!celda.intersects(rect()))
+            continue;
+        const QString texto = m_vista->Texto_Pie(c);
+        if (texto.isEmpty())
+            continue;
+        const int a = m->columna(c).alineacionPie;
+        const Qt::Alignment alineacion = a == 1 ? Qt::AlignRight : (a == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+        const QRect marco = celda.adjusted(2, 2, -3, -2);
+        pintor.drawRect(marco);
+        pintor.drawText(marco.adjusted(3, 0, -3, 0), alineacion | Qt::AlignVCenter,
+                        fontMetrics().elidedText(texto, Qt::ElideRight, marco.width() - 6));
+    }
+}
+
+} // namespace vandolin
