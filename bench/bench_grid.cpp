@@ -7,6 +7,7 @@
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
+#include "data/Dialecto.h"
 #include "data/EstructuraBd.h"
 #include "grids/ModeloGrid.h"
 #include "grids/ModoGrid.h"

@@ -27,6 +27,10 @@ namespace {
 
 constexpr int IteracionesClave = 100000;
 constexpr int EsperaBloqueoMs = 1500; // 15 tries 100 ms apart
+// Page cache of each table file, in KiB.  Every page read is decrypted, which costs far more
+// than the engine's own work on it; a table that fits is decrypted once per session (a million
+// diary entries take about 100 MiB).  Memory is taken only as pages are read.
+constexpr int CachePorTablaKb = 65536;
 const char SalClaves[] = "Vandolin table files/1";
 
 // ---------------------------------------------------------------------------------------------
@@ -382,6 +386,7 @@ void tConexionSqlCipher::prepararEsquema(const QString &esquema)
 {
     ejecutarUna(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(esquema), {});
     ejecutarUna(QStringLiteral("PRAGMA %1.synchronous = FULL").arg(esquema), {});
+    ejecutarUna(QStringLiteral("PRAGMA %1.cache_size = -%2").arg(esquema).arg(CachePorTablaKb), {});
 }
 
 void tConexionSqlCipher::Adjuntar_Tabla(const QString &tabla)

@@ -183,7 +183,9 @@ void tDataset::Refrescar()
     comprobarActivo();
     comprobarNavegacion();
     const int c = indiceClave();
-    const QVariant clave = (c >= 0 && m_actual >= 0) ? fila(m_actual)->at(c) : QVariant();
+    // The current row may be gone already (deleted since the rows were counted).
+    const QVector<QVariant> *actual = (c >= 0 && m_actual >= 0) ? fila(m_actual) : nullptr;
+    const QVariant clave = actual ? actual->at(c) : QVariant();
     releerTrasEscritura(clave, m_actual);
     avisarRegistro();
 }
@@ -233,9 +235,7 @@ const QVector<QVariant> *tDataset::fila(int indice)
             m_paginas.erase(vieja);
         }
         auto pagina = std::make_shared<Pagina>();
-        const QString sql = QStringLiteral("SELECT *") + origen() + ordenSql()
-            + m_conexion->dialecto().Limite(m_tamanoPagina, qint64(numero) * m_tamanoPagina);
-        pagina->filas = m_conexion->ejecutar(sql).filas;
+        pagina->filas = leerPagina(numero);
         for (auto &f : pagina->filas)
             calcularCampos(f);
         it = m_paginas.insert(numero, pagina);
@@ -429,8 +429,9 @@ tMarcadorBd tDataset::Marcador() const
     if (!activo() || m_actual < 0)
         return m;
     const int c = indiceClave();
-    if (c >= 0)
-        m.clave = const_cast<tDataset *>(this)->fila(m_actual)->at(c);
+    const QVector<QVariant> *actual = const_cast<tDataset *>(this)->fila(m_actual);
+    if (c >= 0 && actual)
+        m.clave = actual->at(c);
     m.registro = m_actual + 1;
     return m;
 }
@@ -513,7 +514,8 @@ bool tDataset::Localizar(const QString &campo, const QVariant &valor, bool sinMa
                                   : QStringLiteral("%1 = ?").arg(f.m_nombre);
         parametros << v;
     }
-    const QString sql = QStringLiteral("SELECT ") + m_columnas[c].nombre + origen(condicion) + ordenSql()
+    const Origen o = origenMinimo(condicion, true);
+    const QString sql = QStringLiteral("SELECT ") + m_columnas[c].nombre + o.texto + ordenSql(false, o.unionTabla)
         + m_conexion->dialecto().Limite(1);
     const tResultadoBd r = m_conexion->ejecutar(sql, parametros);
     return !r.filas.isEmpty() && Localizar_Clave(r.Escalar());

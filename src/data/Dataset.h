@@ -6,9 +6,15 @@
 //
 // Records are fetched in pages: opening counts the rows once and reads nothing else; a page
 // is read with LIMIT/OFFSET when a record of it is first needed, the ORDER BY completed by the
-// key so that pages never overlap; a bounded number of pages stays cached.  Locating a key in
-// a sorted result is done in SQL by counting the rows that sort before it.  The filter text is
-// added to the SQL as one more condition.
+// key so that pages never overlap; a bounded number of pages stays cached.  Pages past the
+// middle are read from the end in the opposite order, so that the engine never skips more than
+// half the rows.  Locating a key in a sorted result is done in SQL by counting the rows that
+// sort before it.  The filter text is added to the SQL as one more condition.
+//
+// A left outer join on the key of the joined table neither adds rows nor takes any away, so
+// counting, locating and choosing the keys of a page leave out the joins that nothing in them
+// uses (DatasetSql.cpp); when joins were left out, a page reads its keys that way and then its
+// rows by key.
 //
 // A data set over one table (a table data set, or a query on a single table opened with the
 // live flag) is editable: posts write UPDATE / INSERT / DELETE by key.  Any other query gives
@@ -32,6 +38,7 @@
 namespace vandolin {
 
 class tDataset;
+struct tSelectAnalizada; // the parts of a SELECT that joins can be left out of (DatasetSql.cpp)
 
 enum class tEstadoDataset { Inactivo, Navegacion, Edicion, Insercion };
 // Answer of the edit and delete error events.
@@ -110,6 +117,10 @@ public:
     // --- source (set while closed) ---
     QStringList sql() const { return m_sql; }
     void fijarSql(const QStringList &lineas);
+    // The SQL text without its last outer ORDER BY (and without a trailing ";"); a table data
+    // set's table read whole.
+    QString sqlSinOrden() const;
+    static QString Quitar_Orden(const QString &sql);
     QString tabla() const { return m_tabla; }
     void fijarTabla(const QString &tabla); // a table data set
     // Asks for an editable result from a query on one table.
@@ -210,14 +221,27 @@ private:
     struct Pagina;
     struct ItemOrden { QString expresion; bool descendente = false; };
 
+    // The FROM part of a statement on the result, with the joins it does not need left out
+    // when that is safe.
+    struct Origen
+    {
+        QString texto;
+        bool sinUniones = false;   // joins were left out
+        bool unionTabla = false;   // it still joins a table directly (not through a subquery)
+    };
+
     // source and SQL pieces (DatasetSql.cpp)
     QString sqlFuente() const;
     void prepararConsulta();
     QString origen(const QString &condicion = QString()) const;
-    QString ordenSql() const;
+    Origen origenMinimo(const QString &condicion, bool conOrden) const;
+    QString ordenSql(bool invertido = false, bool unionTabla = false) const;
     QString condicionAntes(const QVector<QVariant> &valores, QVariantList &parametros) const;
     int posicionDeClave(const QVariant &clave);
     QVector<QVariant> leerFilaPorClave(const QVariant &clave);
+    QVector<QVector<QVariant>> leerPagina(int numero);
+    QVector<QVector<QVariant>> leerFilasPorClaves(const QVector<QVariant> &claves);
+    bool unionTablaEnBase() const;
     void contar();
 
     // records (Dataset.cpp)
@@ -256,6 +280,7 @@ private:
     QString m_base;                // the SELECT without its ORDER BY
     QVector<ItemOrden> m_orden;    // its ORDER BY items, as the engine takes them
     QString m_tablaPrincipal;      // the first table of the FROM
+    std::shared_ptr<const tSelectAnalizada> m_select; // m_base analysed; null when not understood
     QString m_tablaEditable;
     QVector<tColumnaBd> m_columnas;
     int m_numRegistros = 0;

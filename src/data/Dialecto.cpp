@@ -25,6 +25,9 @@ public:
     }
     QString Orden_Nulos(bool) const override { return QString(); }
     QString Retorno_Clave(const QString &) const override { return QString(); }
+    QString Literal_Moneda(const tMoneda &valor) const override { return QString::number(valor.Diezmilesimas()); }
+    QString Caracter(int codigo) const override { return QStringLiteral("char(%1)").arg(codigo); }
+    QString Clave_Desempate(const QString &campoClave) const override { return QLatin1Char('+') + campoClave; }
 
     QString Tipo_Columna(const tDefCampo &c) const override
     {
@@ -78,6 +81,9 @@ public:
     {
         return QStringLiteral(" RETURNING ") + campoClave;
     }
+    QString Literal_Moneda(const tMoneda &valor) const override { return valor.Texto(); }
+    QString Caracter(int codigo) const override { return QStringLiteral("chr(%1)").arg(codigo); }
+    QString Clave_Desempate(const QString &campoClave) const override { return campoClave; }
 
     QString Tipo_Columna(const tDefCampo &c) const override
     {
@@ -104,9 +110,11 @@ protected:
     {
         return tabla + QLatin1Char('_') + indice;
     }
+    // Empty values first, as the data sets order them (ASC NULLS FIRST, and DESC NULLS LAST
+    // read backwards), so that an index serves the ORDER BY in both directions.
     QString campoIndice(const QString &campo, bool sinMayusculas) const override
     {
-        return sinMayusculas ? QStringLiteral("upper(%1)").arg(campo) : campo;
+        return (sinMayusculas ? QStringLiteral("upper(%1)").arg(campo) : campo) + QStringLiteral(" NULLS FIRST");
     }
 };
 

@@ -34,6 +34,14 @@ public:
     // After an INSERT: the clause that gives back the new key (empty when the engine tells it
     // otherwise).
     virtual QString Retorno_Clave(const QString &campoClave) const = 0;
+    // A money value as the engine stores it (SQLite: ten-thousandths; PostgreSQL: a decimal).
+    virtual QString Literal_Moneda(const tMoneda &valor) const = 0;
+    // The character of a code as an SQL expression: char(13) / chr(13).
+    virtual QString Caracter(int codigo) const = 0;
+    // The key as the last ORDER BY item, after others, in a statement that joins tables.
+    // SQLite's planner would otherwise walk an unrelated index in key order and read the table
+    // row by row (many times slower than a scan); the key then only breaks ties.
+    virtual QString Clave_Desempate(const QString &campoClave) const = 0;
 
     QString Literal_Fecha(const QDate &fecha) const;
     QString Literal_Fecha_Hora(const QDateTime &momento) const;

@@ -15,7 +15,6 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace vandolin {
@@ -25,80 +24,16 @@ namespace vandolin {
 
 namespace {
 
-bool esMoneda(const QVariant &v) { return v.userType() == qMetaTypeId<tMoneda>(); }
-
-bool esEntero(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool esReal(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
-bool esNumero(const QVariant &v) { return esMoneda(v) || esEntero(v) || esReal(v); }
-
-bool esVacio(const QVariant &v)
-{
-    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
-double comoReal(const QVariant &v) { return esMoneda(v) ? v.value<tMoneda>().Real() : v.toDouble(); }
-
-// Exact money average: ten-thousandths divided, halves away from zero.
-tMoneda mediaMoneda(qint64 suma, qint64 n)
-{
-    qint64 q = suma / n;
-    const qint64 r = suma % n;
-    if (2 * std::llabs(r) >= n)
-        q += suma < 0 ? -1 : 1;
-    return tMoneda::De_Diezmilesimas(q);
-}
-
-// The sum of the numbers among the values, in the widest type met (money, whole, real).
-struct tSuma
-{
-    qint64 entero = 0;
-    qint64 moneda = 0;
-    double real = 0;
-    bool hayMoneda = false, hayReal = false, hayEntero = false;
-    int numeros = 0;
-
-    void agregar(const QVariant &v)
-    {
-        if (esMoneda(v)) { moneda += v.value<tMoneda>().Diezmilesimas(); hayMoneda = true; }
-        else if (esEntero(v)) { entero += v.toLongLong(); hayEntero = true; }
-        else if (esReal(v)) { real += v.toDouble(); hayReal = true; }
-        else return;
-        ++numeros;
-    }
-    QVariant total() const
-    {
-        if (numeros == 0)
-            return QVariant();
-        if (hayMoneda && !hayReal)
-            return QVariant::fromValue(tMoneda::De_Diezmilesimas(moneda + entero * tMoneda::Escala));
-        if (hayReal || hayMoneda)
-            return real + double(entero) + double(moneda) / tMoneda::Escala;
-        return entero;
-    }
-};
+bool esNumero(const QVariant &v) { return Clase_Numero(v) != tClaseNumero::Ninguna; }
 
 // A key under which equal values of a column fall into one group (texts without regard to case).
 QString claveAgrupacion(const QVariant &v)
 {
-    if (esVacio(v))
+    if (Valor_Vacio(v))
         return QString(QChar(0));
-    if (esMoneda(v))
+    if (Clase_Numero(v) == tClaseNumero::Moneda)
         return QLatin1Char('n') + QString::number(v.value<tMoneda>().Real(), 'g', 17);
-    if (esEntero(v) || esReal(v))
+    if (esNumero(v))
         return QLatin1Char('n') + QString::number(v.toDouble(), 'g', 17);
     if (v.typeId() == QMetaType::QString)
         return QLatin1Char('s') + Mayusculas(v.toString());
@@ -110,12 +45,12 @@ QString claveAgrupacion(const QVariant &v)
 QString formatoGenerico(const QVariant &v)
 {
     const QLocale locale;
-    if (esMoneda(v))
-        return locale.toString(v.value<tMoneda>().Real(), 'f', 2);
-    if (esEntero(v))
-        return locale.toString(v.toLongLong());
-    if (esReal(v))
-        return locale.toString(v.toDouble(), 'f', 2);
+    switch (Clase_Numero(v)) {
+    case tClaseNumero::Moneda: return locale.toString(v.value<tMoneda>().Real(), 'f', 2);
+    case tClaseNumero::Entero: return locale.toString(v.toLongLong());
+    case tClaseNumero::Real: return locale.toString(v.toDouble(), 'f', 2);
+    case tClaseNumero::Ninguna: break;
+    }
     switch (v.typeId()) {
     case QMetaType::QDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime: return locale.toString(v.toDateTime(), QLocale::ShortFormat);
@@ -126,47 +61,6 @@ QString formatoGenerico(const QVariant &v)
 }
 
 } // namespace
-
-QVariant Calcular_Resumen(const QVector<QVariant> &valores, tTipoResumen tipo, bool ignorarVacios)
-{
-    int presentes = 0;
-    for (const QVariant &v : valores)
-        presentes += esVacio(v) ? 0 : 1;
-    switch (tipo) {
-    case tTipoResumen::Ninguno:
-        return QVariant();
-    case tTipoResumen::Cuenta:
-        return qint64(ignorarVacios ? presentes : valores.size());
-    case tTipoResumen::Minimo:
-    case tTipoResumen::Maximo: {
-        QVariant mejor;
-        for (const QVariant &v : valores) {
-            if (esVacio(v))
-                continue;
-            const int c = mejor.isValid() ? Comparar_Valores_Grid(v, mejor) : 0;
-            if (!mejor.isValid() || (tipo == tTipoResumen::Minimo ? c < 0 : c > 0))
-                mejor = v;
-        }
-        return mejor;
-    }
-    case tTipoResumen::Suma:
-    case tTipoResumen::Media: {
-        tSuma suma;
-        for (const QVariant &v : valores)
-            suma.agregar(v);
-        const QVariant total = suma.total();
-        if (tipo == tTipoResumen::Suma || !total.isValid())
-            return total;
-        const qint64 n = ignorarVacios ? suma.numeros : valores.size();
-        if (n <= 0)
-            return QVariant();
-        if (esMoneda(total))
-            return QVariant::fromValue(mediaMoneda(total.value<tMoneda>().Diezmilesimas(), n));
-        return comoReal(total) / double(n);
-    }
-    }
-    return QVariant();
-}
 
 QString Texto_Resumen(tTipoResumen tipo, const QString &valor)
 {
@@ -467,8 +361,8 @@ void tModeloAgrupado::construirNivel(Nodo *padre, const QVector<int> &filas, int
     }
     const bool ascendente = ordenGrupo(columna) == Qt::AscendingOrder;
     std::stable_sort(cubos.begin(), cubos.end(), [&](const tCubo &a, const tCubo &b) {
-        const int c = Comparar_Valores_Grid(esVacio(a.valor) ? QVariant() : a.valor,
-                                            esVacio(b.valor) ? QVariant() : b.valor);
+        const int c = Comparar_Valores_Grid(Valor_Vacio(a.valor) ? QVariant() : a.valor,
+                                            Valor_Vacio(b.valor) ? QVariant() : b.valor);
         return ascendente ? c < 0 : c > 0;
     });
     for (tCubo &cubo : cubos) {

@@ -59,12 +59,6 @@ struct tResumenGrupo
 // When group footers show: never, under an expanded group, always (also for a collapsed group).
 enum class tModoPieGrupos { Nunca = 0, AlExpandir = 1, Siempre = 2 };
 
-// A summary over some values.  Empty values (null, or an empty text) never enter a sum, a
-// minimum or a maximum; with `ignorarVacios` they are not counted either, and the average is
-// taken over the values that are there (otherwise an empty value weighs as zero).  Sums keep
-// the values' type: whole numbers stay whole, money (tMoneda) stays exact.  Null when there is
-// nothing to summarise.
-QVariant Calcular_Resumen(const QVector<QVariant> &valores, tTipoResumen tipo, bool ignorarVacios);
 // "Count = 3", "Sum = 12.50", "Min = ...", "Max = ...", "Average = ..." with the shown value.
 QString Texto_Resumen(tTipoResumen tipo, const QString &valor);
 

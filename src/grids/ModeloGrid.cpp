@@ -12,7 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 namespace vandolin {
 
@@ -97,6 +97,120 @@ int Comparar_Valores_Grid(const QVariant &a, const QVariant &b)
         }
     }
     return compararTextos(a.toString(), b.toString());
+}
+
+bool Valor_Vacio(const QVariant &valor)
+{
+    return valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty());
+}
+
+tClaseNumero Clase_Numero(const QVariant &valor)
+{
+    if (esMoneda(valor))
+        return tClaseNumero::Moneda;
+    switch (valor.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return tClaseNumero::Entero;
+    case QMetaType::Double: case QMetaType::Float:
+        return tClaseNumero::Real;
+    default:
+        return tClaseNumero::Ninguna;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summaries in memory: the footer of a view that loads everything, and the group summaries.
+
+namespace {
+
+// Exact money average: ten-thousandths divided, halves away from zero.
+tMoneda mediaMoneda(qint64 suma, qint64 n)
+{
+    qint64 q = suma / n;
+    const qint64 r = suma % n;
+    if (2 * std::llabs(r) >= n)
+        q += suma < 0 ? -1 : 1;
+    return tMoneda::De_Diezmilesimas(q);
+}
+
+// The sum of the numbers among the values, in the widest type met (money, whole, real).
+struct tSuma
+{
+    qint64 entero = 0;
+    qint64 moneda = 0;
+    double real = 0;
+    bool hayMoneda = false, hayReal = false;
+    int numeros = 0;
+
+    void agregar(const QVariant &v)
+    {
+        switch (Clase_Numero(v)) {
+        case tClaseNumero::Moneda: moneda += v.value<tMoneda>().Diezmilesimas(); hayMoneda = true; break;
+        case tClaseNumero::Entero: entero += v.toLongLong(); break;
+        case tClaseNumero::Real: real += v.toDouble(); hayReal = true; break;
+        case tClaseNumero::Ninguna: return;
+        }
+        ++numeros;
+    }
+    QVariant total() const
+    {
+        if (numeros == 0)
+            return QVariant();
+        if (hayMoneda && !hayReal)
+            return QVariant::fromValue(tMoneda::De_Diezmilesimas(moneda + entero * tMoneda::Escala));
+        if (hayReal || hayMoneda)
+            return real + double(entero) + double(moneda) / tMoneda::Escala;
+        return entero;
+    }
+};
+
+QVariant extremo(const QVector<QVariant> &valores, tTipoResumen tipo)
+{
+    QVariant mejor;
+    for (const QVariant &v : valores) {
+        if (Valor_Vacio(v))
+            continue;
+        const int c = mejor.isValid() ? Comparar_Valores_Grid(v, mejor) : 0;
+        if (!mejor.isValid() || (tipo == tTipoResumen::Minimo ? c < 0 : c > 0))
+            mejor = v;
+    }
+    return mejor;
+}
+
+QVariant sumaOMedia(const QVector<QVariant> &valores, tTipoResumen tipo, bool ignorarVacios)
+{
+    tSuma suma;
+    for (const QVariant &v : valores)
+        suma.agregar(v);
+    const QVariant total = suma.total();
+    if (tipo == tTipoResumen::Suma || !total.isValid())
+        return total;
+    const qint64 n = ignorarVacios ? suma.numeros : valores.size();
+    if (esMoneda(total))
+        return QVariant::fromValue(mediaMoneda(total.value<tMoneda>().Diezmilesimas(), n));
+    return comoReal(total) / double(n);
+}
+
+} // namespace
+
+QVariant Calcular_Resumen(const QVector<QVariant> &valores, tTipoResumen tipo, bool ignorarVacios)
+{
+    switch (tipo) {
+    case tTipoResumen::Ninguno:
+        return QVariant();
+    case tTipoResumen::Cuenta:
+        return qint64(ignorarVacios ? std::count_if(valores.begin(), valores.end(),
+                                                    [](const QVariant &v) { return !Valor_Vacio(v); })
+                                    : valores.size());
+    case tTipoResumen::Minimo:
+    case tTipoResumen::Maximo:
+        return extremo(valores, tipo);
+    case tTipoResumen::Suma:
+    case tTipoResumen::Media:
+        return sumaOMedia(valores, tipo, ignorarVacios);
+    }
+    return QVariant();
 }
 
 namespace {
@@ -920,56 +1034,6 @@ void tModeloGrid::fijarValorResumen(int columna, const QVariant &valor)
         m_resumenes[columna] = valor;
 }
 
-namespace {
-
-// One summary over values in memory; empty values never add to a sum, a minimum or a maximum.
-QVariant resumirValores(tTipoResumen tipo, const QVector<QVariant> &valores, bool ignorarVacios)
-{
-    if (tipo == tTipoResumen::Cuenta) {
-        if (!ignorarVacios)
-            return qint64(valores.size());
-        return qint64(std::count_if(valores.begin(), valores.end(), [](const QVariant &v) { return !v.isNull(); }));
-    }
-    QVariant extremo;
-    qint64 cuenta = 0, enteros = 0;
-    tMoneda moneda;
-    double reales = 0;
-    bool hayMoneda = false, hayReal = false;
-    for (const QVariant &v : valores) {
-        if (v.isNull())
-            continue;
-        ++cuenta;
-        if (tipo == tTipoResumen::Minimo || tipo == tTipoResumen::Maximo) {
-            const int c = extremo.isNull() ? 0 : compararValores(v, extremo);
-            if (extremo.isNull() || (tipo == tTipoResumen::Minimo ? c < 0 : c > 0))
-                extremo = v;
-        } else if (esMoneda(v)) {
-            hayMoneda = true;
-            moneda = moneda + v.value<tMoneda>();
-        } else if (v.typeId() == QMetaType::Double) {
-            hayReal = true;
-            reales += v.toDouble();
-        } else {
-            enteros += v.toLongLong();
-        }
-    }
-    if (tipo == tTipoResumen::Minimo || tipo == tTipoResumen::Maximo)
-        return extremo;
-    if (cuenta == 0)
-        return QVariant();
-    if (tipo == tTipoResumen::Suma) {
-        if (hayMoneda) return QVariant::fromValue(moneda);
-        if (hayReal) return reales + double(enteros);
-        return enteros;
-    }
-    if (hayMoneda)
-        return QVariant::fromValue(tMoneda::De_Diezmilesimas(
-            qint64(std::llround(double(moneda.Diezmilesimas()) / double(cuenta)))));
-    return (reales + double(enteros)) / double(cuenta);
-}
-
-} // namespace
-
 void tModeloGrid::Calcular_Resumenes()
 {
     m_resumenes = QVector<QVariant>(m_columnas.size());
@@ -985,7 +1049,10 @@ void tModeloGrid::Calcular_Resumenes()
                 valores.reserve(d->numFilas);
                 for (int f = 0; f < d->numFilas; ++f)
                     valores << Valor(f, c);
-                m_resumenes[c] = resumirValores(m_columnas[c].resumen, valores, m_ignorarVacios);
+                // The average is over the values there, as the engines' AVG takes it in grid
+                // mode: a view shows the same footer whichever way it loads.
+                const tTipoResumen tipo = m_columnas[c].resumen;
+                m_resumenes[c] = Calcular_Resumen(valores, tipo, m_ignorarVacios || tipo == tTipoResumen::Media);
             }
         }
     }
@@ -1005,7 +1072,7 @@ QVector<tElementoColumna> tModeloGrid::Lista_Valores(int columna)
     QSet<QString> vistos;
     for (int r = 0; r < d->filas.size(); ++r) {
         const QVariant v = valorFila(r, ranura);
-        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        if (Valor_Vacio(v))
             continue;
         const QString clave = claveTexto(v);
         if (vistos.contains(clave))

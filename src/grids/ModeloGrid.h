@@ -95,6 +95,20 @@ struct tOrdenColumna
 // dates and times in time order, texts without regard to case (á é í ó ú ñ included).
 int Comparar_Valores_Grid(const QVariant &a, const QVariant &b);
 
+// An empty value of a cell: null, or an empty text.
+bool Valor_Vacio(const QVariant &valor);
+
+// The kind of number a value holds; Ninguna for anything else, flags included.
+enum class tClaseNumero { Ninguna, Entero, Real, Moneda };
+tClaseNumero Clase_Numero(const QVariant &valor);
+
+// A summary over some values, as the footer and the group summaries show it.  Empty values
+// never enter a sum, a minimum or a maximum; with `ignorarVacios` they are not counted either,
+// and the average is taken over the values that are there (otherwise an empty value weighs as
+// zero).  Sums keep the values' type: whole numbers stay whole, money (tMoneda) stays exact and
+// its average rounds half away from zero.  Null when there is nothing to summarise.
+QVariant Calcular_Resumen(const QVector<QVariant> &valores, tTipoResumen tipo, bool ignorarVacios);
+
 // ---------------------------------------------------------------------------------------------
 // Filter criteria: a tree of conditions (field, operator, values) joined by and / or.
 
