@@ -10,7 +10,7 @@ PACKAGES=(
   zlib1g-dev nettle-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth
+  fonts-liberation2 xvfb xauth imagemagick
 )
 
 missing=()

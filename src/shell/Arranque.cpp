@@ -11,6 +11,7 @@
 #include "shell/FormBase.h"
 #include "shell/InstanciaUnica.h"
 #include "shell/Interaccion.h"
+#include "shell/Principal.h"
 #include "shell/Programa.h"
 #include "shell/Splash.h"
 
@@ -30,13 +31,15 @@ QSize Tamano_Pantalla()
     return pantalla ? pantalla->size() : QSize(1024, 768);
 }
 
-// The main window stands here until the program's own main window takes its place.
-QMainWindow *Crear_Ventana_Principal()
+// The program's main window.  Closing it ends the program: a window hidden in the tray must not
+// count as the last window closed, so the end comes from the window itself.
+TFormPrincipal *Crear_Ventana_Principal(const ResultadoLecturaOpciones &lectura)
 {
-    auto *ventana = new tFormBase<QMainWindow>;
-    ventana->setObjectName(QStringLiteral("FormPrincipal"));
-    ventana->setWindowTitle(Titulo_Ventana_Principal());
-    ventana->resize(900, 600);
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto *ventana = new TFormPrincipal;
+    ventana->Fijar_Datos_Arranque(lectura.actualizada);
+    QObject::connect(ventana, &TFormPrincipal::programaCerrado, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     return ventana;
 }
 
@@ -48,17 +51,6 @@ bool Es_Segunda_Copia(InstanciaUnica &instancia)
     Avisar(Titulo_Programa(), QStringLiteral("The program is already running."), TipoAviso::Advertencia);
     instancia.Avisar_Propietario();
     return true;
-}
-
-// Brings the window back from minimised or hidden, or to the front.
-void Restaurar_Ventana(QWidget *ventana)
-{
-    if (ventana->isMinimized())
-        ventana->showNormal();
-    else if (!ventana->isVisible())
-        ventana->show();
-    ventana->raise();
-    ventana->activateWindow();
 }
 
 void Fijar_Valores_Iniciales(const QStringList &argumentos)
@@ -111,21 +103,22 @@ int Ejecutar_Programa(QApplication &app)
                                     op.GridsBold, op.Skin);
 
     Mostrar_Splash(Titulo_Programa());
-    QMainWindow *principal = nullptr;
+    TFormPrincipal *principal = nullptr;
     {
         CursorEspera espera;
-        principal = Crear_Ventana_Principal();
+        principal = Crear_Ventana_Principal(lectura);
     }
     QObject::connect(&instancia, &InstanciaUnica::peticionRestaurar, principal,
-                     [principal] { Restaurar_Ventana(principal); });
+                     &TFormPrincipal::Atender_Peticion_Restaurar);
     Esperar_Splash();
 
     const bool correcto = Es_Multiusuario() || Preparar_Datos_Locales(lectura.obsoleta, Opciones().VersionDatos);
     int resultado = 1;
     if (correcto && Completar_Datos_Locales()) {
         principal->setWindowTitle(Titulo_Ventana_Principal());
+        // The main window's first show runs the structure check before its post-start work.
+        Servicios_Principal().comprobarEstructura = Comprobar_Estructura_Datos;
         principal->show();
-        Comprobar_Estructura_Datos();
         resultado = app.exec();
         Escribir_Opciones();
     }
