@@ -1,11 +1,13 @@
 // Opening a data folder of 100,000 records and showing the first 50 of a sorted query: the
-// count and one page are read, never the whole table.
+// count and one page are read, never the whole table.  Then the far end of the same query: its
+// last 50 records, and locating records near the end and in the middle.
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
 #include "data/EstructuraBd.h"
 #include "data/NombresBd.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +65,64 @@ void AbrirYLeerPrimeras50(benchmark::State &estado)
     }
 }
 BENCHMARK(AbrirYLeerPrimeras50)->Unit(benchmark::kMillisecond);
+
+// The query of the measures below, open on a fresh connection (no page of it in memory).
+struct Consulta
+{
+    tConexionSqlCipher bd{carpetaConDatos()};
+    tDataset qry{&bd, QStringLiteral("QryMedida")};
+    Consulta()
+    {
+        bd.Agregar_Clave(Clave);
+        qry.fijarSql({QStringLiteral("select * from BdMedida"), QStringLiteral("order by sNombre NOCASE")});
+        qry.fijarTamanoPagina(50);
+        qry.Abrir();
+    }
+    // The same page read with a plain LIMIT/OFFSET from the start, as a reference ("offset_ms").
+    double msConOffset(qint64 desde)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        benchmark::DoNotOptimize(bd.ejecutar(QStringLiteral("SELECT * FROM BdMedida ORDER BY sNombre COLLATE NOCASE, Id LIMIT 50 OFFSET %1")
+                                                 .arg(desde)).filas.size());
+        return double(reloj.nsecsElapsed()) / 1e6;
+    }
+};
+
+// Jumping to the end of a sorted query and reading its last 50 records backwards.
+void LeerUltimas50(benchmark::State &estado)
+{
+    double offset = 0;
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        Consulta c;
+        estado.ResumeTiming();
+        int leidas = 0;
+        for (c.qry.Ultimo(); !c.qry.bof() && leidas < 50; c.qry.Anterior(), ++leidas)
+            benchmark::DoNotOptimize(c.qry.Campo(QStringLiteral("sNombre")).comoTexto());
+        estado.PauseTiming();
+        offset += c.msConOffset(c.qry.Num_Registros() - 50);
+        estado.ResumeTiming();
+    }
+    estado.counters["offset_ms"] = offset / double(estado.iterations());
+}
+BENCHMARK(LeerUltimas50)->Unit(benchmark::kMillisecond);
+
+// Locating records near the end and in the middle of a sorted query by key.
+void LocalizarCercaDelFinalYEnMedio(benchmark::State &estado)
+{
+    for (auto _ : estado) {
+        estado.PauseTiming();
+        Consulta c;
+        const QVariant cerca = c.bd.ejecutar(QStringLiteral("SELECT Id FROM BdMedida ORDER BY sNombre COLLATE NOCASE DESC, Id DESC LIMIT 1 OFFSET 10")).Escalar();
+        const QVariant medio = c.bd.ejecutar(QStringLiteral("SELECT Id FROM BdMedida ORDER BY sNombre COLLATE NOCASE, Id LIMIT 1 OFFSET 50000")).Escalar();
+        estado.ResumeTiming();
+        if (!c.qry.Localizar_Clave(cerca) || c.qry.Num_Registro() != 99990 || !c.qry.Localizar_Clave(medio)
+            || c.qry.Num_Registro() != 50001)
+            estado.SkipWithError("the record was not found where it sorts");
+    }
+}
+BENCHMARK(LocalizarCercaDelFinalYEnMedio)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -121,6 +121,11 @@ public:
     // set's table read whole.
     QString sqlSinOrden() const;
     static QString Quitar_Orden(const QString &sql);
+    // The SQL text without its ORDER BY and without the left outer joins on a joined table's key
+    // that nothing in `usados` (SQL texts on the result's columns: a column name, a condition,
+    // an aggregate) needs: the same rows, cheaper to read, of which only the columns `usados`
+    // names are sure to be there.  The text without its ORDER BY when nothing can be left out.
+    static QString Reducir_Sql(const QString &sql, const QStringList &usados);
     QString tabla() const { return m_tabla; }
     void fijarTabla(const QString &tabla); // a table data set
     // Asks for an editable result from a query on one table.
@@ -234,8 +239,10 @@ private:
     QString sqlFuente() const;
     void prepararConsulta();
     QString origen(const QString &condicion = QString()) const;
+    QString origenSobre(const QString &select, const QString &condicion) const;
     Origen origenMinimo(const QString &condicion, bool conOrden) const;
     QString ordenSql(bool invertido = false, bool unionTabla = false) const;
+    QString expresionOrden(const ItemOrden &item) const;
     QString condicionAntes(const QVector<QVariant> &valores, QVariantList &parametros) const;
     int posicionDeClave(const QVariant &clave);
     QVector<QVariant> leerFilaPorClave(const QVariant &clave);

@@ -630,6 +630,19 @@ QString tDataset::sqlSinOrden() const
     return Quitar_Orden(m_sql.join(QLatin1Char('\n')));
 }
 
+QString tDataset::Reducir_Sql(const QString &sql, const QStringList &usados)
+{
+    const QString base = Quitar_Orden(sql);
+    const auto select = analizar(base);
+    if (!select)
+        return base;
+    tReferencias nombres;
+    for (const QString &u : usados)
+        anotarReferencias(u, nombres);
+    const tSelectReducida r = reducir(*select, nombres.todas);
+    return r.sinUniones ? r.sql : base;
+}
+
 void tDataset::prepararConsulta()
 {
     QString orden;
@@ -684,12 +697,17 @@ static QString tablaUnica(const QString &base)
 // " FROM (<the statement>) q" with the filter and an extra condition.
 QString tDataset::origen(const QString &condicion) const
 {
+    return origenSobre(m_base, condicion);
+}
+
+QString tDataset::origenSobre(const QString &select, const QString &condicion) const
+{
     QStringList condiciones;
     if (m_filtrado && !m_filtro.trimmed().isEmpty())
         condiciones << QLatin1Char('(') + m_filtro + QLatin1Char(')');
     if (!condicion.isEmpty())
         condiciones << QLatin1Char('(') + condicion + QLatin1Char(')');
-    QString s = QStringLiteral(" FROM (\n") + m_base + QStringLiteral("\n) q");
+    QString s = QStringLiteral(" FROM (\n") + select + QStringLiteral("\n) q");
     if (!condiciones.isEmpty())
         s += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     return s;
@@ -703,7 +721,12 @@ tDataset::Origen tDataset::origenMinimo(const QString &condicion, bool conOrden)
     Origen o;
     o.texto = origen(condicion);
     o.unionTabla = unionTablaEnBase();
-    if (!m_select)
+    // An ORDER BY item that is a column number means a column of the whole result.
+    static const QRegularExpression numero(QStringLiteral("^\\d+$"));
+    const bool porNumero = conOrden && std::any_of(m_orden.begin(), m_orden.end(), [](const ItemOrden &i) {
+        return numero.match(i.expresion.trimmed()).hasMatch();
+    });
+    if (!m_select || porNumero)
         return o;
     tReferencias usados;
     if (m_filtrado)
@@ -718,14 +741,7 @@ tDataset::Origen tDataset::origenMinimo(const QString &condicion, bool conOrden)
     const tSelectReducida r = reducir(*m_select, usados.todas);
     if (!r.sinUniones)
         return o;
-    QStringList condiciones;
-    if (m_filtrado && !m_filtro.trimmed().isEmpty())
-        condiciones << QLatin1Char('(') + m_filtro + QLatin1Char(')');
-    if (!condicion.isEmpty())
-        condiciones << QLatin1Char('(') + condicion + QLatin1Char(')');
-    o.texto = QStringLiteral(" FROM (\n") + r.sql + QStringLiteral("\n) q");
-    if (!condiciones.isEmpty())
-        o.texto += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    o.texto = origenSobre(r.sql, condicion);
     o.sinUniones = true;
     o.unionTabla = r.unionTabla;
     return o;
@@ -817,7 +833,7 @@ QVector<QVector<QVariant>> tDataset::leerFilasPorClaves(const QVector<QVariant> 
         const QString marcas = QStringList(parte.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         const QString sql = QStringLiteral("SELECT * FROM (\n") + m_base + QStringLiteral("\n) q WHERE ")
             + m_columnas[c].nombre + QStringLiteral(" IN (") + marcas + QLatin1Char(')');
-        for (auto &f : m_conexion->ejecutar(sql, QVariantList(parte.begin(), parte.end())).filas)
+        for (auto &f : m_conexion->ejecutar(sql, parte).filas)
             porClave.insert(f.value(c).toString(), f);
     }
     QVector<QVector<QVariant>> filas;
@@ -832,13 +848,15 @@ QVector<QVector<QVariant>> tDataset::leerFilasPorClaves(const QVector<QVariant> 
 
 QVector<QVariant> tDataset::leerFilaPorClave(const QVariant &clave)
 {
-    const int c = indiceClave();
-    if (c < 0)
-        return {};
-    const QString sql = QStringLiteral("SELECT * FROM (\n") + m_base + QStringLiteral("\n) q WHERE ")
-        + m_columnas[c].nombre + QStringLiteral(" = ?");
-    const tResultadoBd r = m_conexion->ejecutar(sql, {clave});
-    return r.filas.isEmpty() ? QVector<QVariant>() : r.filas.first();
+    return indiceClave() < 0 ? QVector<QVariant>() : leerFilasPorClaves({clave}).value(0);
+}
+
+// An ORDER BY item as an expression on the result: a column number stands for that column.
+QString tDataset::expresionOrden(const ItemOrden &item) const
+{
+    bool numero = false;
+    const int columna = item.expresion.trimmed().toInt(&numero);
+    return numero && columna >= 1 && columna <= m_columnas.size() ? m_columnas[columna - 1].nombre : item.expresion;
 }
 
 // Rows that sort before a row whose ORDER BY values (key last) are `valores`.  Empty values
@@ -851,7 +869,7 @@ QString tDataset::condicionAntes(const QVector<QVariant> &valores, QVariantList 
     QStringList terminos;
     QString iguales;
     for (int i = 0; i < items.size(); ++i) {
-        const QString &e = items[i].expresion;
+        const QString e = expresionOrden(items[i]);
         const bool nulo = valores[i].isNull();
         QString antes;
         if (items[i].descendente)
@@ -879,7 +897,7 @@ int tDataset::posicionDeClave(const QVariant &clave)
         return -1;
     QStringList expresiones;
     for (const ItemOrden &i : m_orden)
-        expresiones << i.expresion;
+        expresiones << expresionOrden(i);
     expresiones << m_columnas[c].nombre;
     const tResultadoBd fila = m_conexion->ejecutar(
         QStringLiteral("SELECT ") + expresiones.join(QStringLiteral(", "))

@@ -2,6 +2,7 @@
 
 #include "shell/Comun.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -716,6 +717,45 @@ QModelIndex tModeloAgrupado::mapFromSource(const QModelIndex &fuente) const
     return n && n->fila >= 0 ? index(n->fila, fuente.column()) : QModelIndex();
 }
 
+QModelIndex tModeloAgrupado::Mostrar_Fuente(const QModelIndex &fuente)
+{
+    const QModelIndex fila = mapFromSource(fuente);
+    if (fila.isValid() || !fuente.isValid() || fuente.model() != m_fuente || !agrupado())
+        return fila;
+    const size_t f = size_t(fuente.row());
+    const Nodo *registro = f < m_nodoDeFila.size() ? m_nodoDeFila[f] : nullptr;
+    std::vector<Nodo *> contraidos;
+    for (Nodo *g = registro ? registro->padre : nullptr; g && g->esGrupo(); g = g->padre)
+        if (!g->expandido)
+            contraidos.push_back(g);
+    // From the outermost down: each group has a row once the one above it is expanded.
+    for (auto g = contraidos.rbegin(); g != contraidos.rend(); ++g)
+        Expandir(index((*g)->fila, 0));
+    return mapFromSource(fuente);
+}
+
+QVector<int> tModeloAgrupado::Orden_Registros() const
+{
+    QVector<int> filas;
+    if (!m_fuente)
+        return filas;
+    if (!agrupado()) {
+        filas.resize(m_fuente->rowCount());
+        std::iota(filas.begin(), filas.end(), 0);
+        return filas;
+    }
+    std::function<void(const Nodo *)> recorrer = [&](const Nodo *n) {
+        for (const auto &h : n->hijos) {
+            if (h->esGrupo())
+                recorrer(h.get());
+            else if (h->tipo == tTipoFilaAgrupada::Registro)
+                filas << h->filaFuente;
+        }
+    };
+    recorrer(m_raiz.get());
+    return filas;
+}
+
 QVector<int> tModeloAgrupado::Filas_Fuente(const QModelIndex &indice) const
 {
     if (const Nodo *n = nodoDe(indice)) {
@@ -893,6 +933,49 @@ void tModeloAgrupado::fetchMore(const QModelIndex &padre)
 {
     if (!padre.isValid() && m_fuente)
         m_fuente->fetchMore(QModelIndex());
+}
+
+// --- the models under a view ---
+
+QAbstractItemModel *Modelo_Fuente(const QAbstractItemModel *modelo)
+{
+    if (auto *agrupado = qobject_cast<const tModeloAgrupado *>(modelo))
+        return agrupado->sourceModel();
+    if (auto *proxy = qobject_cast<const QAbstractProxyModel *>(modelo))
+        return proxy->sourceModel();
+    return nullptr;
+}
+
+QModelIndex Indice_En_Fuente(const QModelIndex &indice, const QAbstractItemModel *fuente)
+{
+    QModelIndex i = indice;
+    while (i.isValid() && i.model() != fuente) {
+        if (auto *agrupado = qobject_cast<const tModeloAgrupado *>(i.model()))
+            i = agrupado->mapToSource(i);
+        else if (auto *proxy = qobject_cast<const QAbstractProxyModel *>(i.model()))
+            i = proxy->mapToSource(i);
+        else
+            return QModelIndex();
+    }
+    return i;
+}
+
+QModelIndex Indice_Desde_Fuente(const QModelIndex &fuente, QAbstractItemModel *modelo, bool mostrar)
+{
+    std::vector<QAbstractItemModel *> proxies;
+    QAbstractItemModel *m = modelo;
+    for (; m && fuente.isValid() && m != fuente.model(); m = Modelo_Fuente(m))
+        proxies.push_back(m);
+    if (!m || !fuente.isValid())
+        return QModelIndex();
+    QModelIndex i = fuente;
+    for (auto p = proxies.rbegin(); p != proxies.rend() && i.isValid(); ++p) {
+        if (auto *agrupado = qobject_cast<tModeloAgrupado *>(*p))
+            i = mostrar ? agrupado->Mostrar_Fuente(i) : agrupado->mapFromSource(i);
+        else
+            i = static_cast<QAbstractProxyModel *>(*p)->mapFromSource(i);
+    }
+    return i;
 }
 
 // =============================================================================================

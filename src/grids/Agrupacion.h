@@ -122,6 +122,11 @@ public:
     QModelIndex mapToSource(const QModelIndex &indice) const;
     // Invalid for a record under a collapsed group.
     QModelIndex mapFromSource(const QModelIndex &fuente) const;
+    // The row of a source record, expanding the groups above it that are collapsed.
+    QModelIndex Mostrar_Fuente(const QModelIndex &fuente);
+    // Source rows of every record in the order the groups list them, those under collapsed
+    // groups included; the source's own order without grouping.
+    QVector<int> Orden_Registros() const;
     tTipoFilaAgrupada tipoFila(const QModelIndex &indice) const;
     // Source rows under a group (or its footer), or the row of a record, in order.
     QVector<int> Filas_Fuente(const QModelIndex &indice) const;
@@ -202,6 +207,16 @@ private:
     std::vector<tMarca> m_marcas;
     QList<QMetaObject::Connection> m_conexiones;
 };
+
+// --- the models under a view ---
+// The model under a proxy (a tModeloAgrupado or a QAbstractProxyModel); null for any other.
+QAbstractItemModel *Modelo_Fuente(const QAbstractItemModel *modelo);
+// An index of a view's model taken down through its proxies to `fuente`; invalid for group and
+// footer rows, or when `fuente` is not under it.
+QModelIndex Indice_En_Fuente(const QModelIndex &indice, const QAbstractItemModel *fuente);
+// An index of a model as a row of `modelo`, a chain of proxies over it; with `mostrar` the
+// groups above a record are expanded so that it has a row.  Invalid when it has none.
+QModelIndex Indice_Desde_Fuente(const QModelIndex &fuente, QAbstractItemModel *modelo, bool mostrar = false);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include "shell/Excepcion.h"
 #include "shell/Interaccion.h"
 
-#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -18,6 +17,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+
+#include <numeric>
 
 namespace vandolin {
 
@@ -31,6 +32,25 @@ tEngancheGrid &enganche()
 {
     static tEngancheGrid e;
     return e;
+}
+
+// The units that add to every registered control (menus, layouts, printing) take it now.
+void engancharUnidades(tInfocxGrid &info, const tParametrosGrid &p)
+{
+    if (enganche())
+        enganche()(info, p);
+}
+
+// What the registrations of vertical grids and spreadsheets are given, as a grid's parameters.
+tParametrosGrid parametrosImpresion(int usuario, QObject *impresora, const tFuenteTexto &textoCabecera,
+                                    const tFuenteTexto &textoPie)
+{
+    tParametrosGrid p;
+    p.usuario = usuario;
+    p.impresora = impresora;
+    p.textoCabecera = textoCabecera;
+    p.textoPie = textoPie;
+    return p;
 }
 
 // "Pets (table)": the grid's caption and the kind of view, lowered.
@@ -85,6 +105,20 @@ void aspectoFichas(tVistaFichas &fichas, tModeloGrid *m, tInfocxGrid &info, cons
     if (m)
         m->fijarTipoVista(tTipoVista::Tarjetas);
     info.tituloNivel = tituloNivel(titulo, QStringLiteral("Cards"));
+}
+
+// A helper for a control, keeping what every kind of registration keeps.
+tInfocxGrid *nuevoInfo(QWidget *ventana, QWidget *control, const QString &prefijo, const QString &titulo,
+                       const tParametrosGrid &p)
+{
+    auto *info = new tInfocxGrid(ventana, control, prefijo);
+    info->titulo = titulo;
+    info->usuario = p.usuario;
+    info->impresora = p.impresora;
+    info->numRegistros = p.numRegistros;
+    info->textoCabecera = p.textoCabecera;
+    info->textoPie = p.textoPie;
+    return info;
 }
 
 } // namespace
@@ -221,17 +255,9 @@ tInfocxGrid *Info_Grid(const QObject *control)
 
 tModeloGrid *Modelo_Grid(const QAbstractItemView *vista)
 {
-    QAbstractItemModel *m = vista ? vista->model() : nullptr;
-    while (m) {
+    for (QAbstractItemModel *m = vista ? vista->model() : nullptr; m; m = Modelo_Fuente(m))
         if (auto *grid = qobject_cast<tModeloGrid *>(m))
             return grid;
-        if (auto *proxy = qobject_cast<QAbstractProxyModel *>(m))
-            m = proxy->sourceModel();
-        else if (auto *agrupado = qobject_cast<tModeloAgrupado *>(m))
-            m = agrupado->sourceModel();
-        else
-            return nullptr;
-    }
     return nullptr;
 }
 
@@ -278,13 +304,7 @@ tInfocxGrid *Inicializar_cxGrid(QAbstractItemView *grid, QWidget *ventana, const
     if (!grid)
         return nullptr;
     CursorEspera espera;
-    auto *info = new tInfocxGrid(ventana, grid, PrefijoGrid);
-    info->titulo = titulo;
-    info->usuario = p.usuario;
-    info->impresora = p.impresora;
-    info->numRegistros = p.numRegistros;
-    info->textoCabecera = p.textoCabecera;
-    info->textoPie = p.textoPie;
+    tInfocxGrid *info = nuevoInfo(ventana, grid, PrefijoGrid, titulo, p);
     tModeloGrid *m = Modelo_Grid(grid);
     info->Enlazar(grid, m);
 
@@ -322,8 +342,7 @@ tInfocxGrid *Inicializar_cxGrid(QAbstractItemView *grid, QWidget *ventana, const
         if (m->modoGrid() && Eventos_Grid_Activos() && (!m->orden().isEmpty() || m->filtro().aplicado()))
             Reconstruir_Query_Vista(*m);
     }
-    if (enganche())
-        enganche()(*info, p);
+    engancharUnidades(*info, p);
     Actualizar_NumRegistros(info);
     return info;
 }
@@ -336,12 +355,9 @@ tInfocxGrid *Inicializar_cxVerticalGrid(tVistaVertical *grid, QWidget *ventana, 
     if (!grid)
         return nullptr;
     CursorEspera espera;
-    auto *info = new tInfocxGrid(ventana, grid, PrefijoVertical);
-    info->titulo = titulo;
-    info->usuario = usuario;
-    info->impresora = impresora;
-    info->textoCabecera = textoCabecera;
-    info->textoPie = textoPie;
+    tParametrosGrid p = parametrosImpresion(usuario, impresora, textoCabecera, textoPie);
+    p.camposBusqueda = camposBusqueda;
+    tInfocxGrid *info = nuevoInfo(ventana, grid, PrefijoVertical, titulo, p);
     info->tituloImpresion = tituloImpresion;
     if (auto *registros = qobject_cast<tModeloGrid *>(grid->modeloRegistros()))
         info->Enlazar_Dataset(registros->dataset());
@@ -350,14 +366,7 @@ tInfocxGrid *Inicializar_cxVerticalGrid(tVistaVertical *grid, QWidget *ventana, 
     grid->fijarMaxLineas(5);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->Marcar_Campos_Busqueda(camposBusqueda);
-    tParametrosGrid p;
-    p.usuario = usuario;
-    p.impresora = impresora;
-    p.textoCabecera = textoCabecera;
-    p.textoPie = textoPie;
-    p.camposBusqueda = camposBusqueda;
-    if (enganche())
-        enganche()(*info, p);
+    engancharUnidades(*info, p);
     return info;
 }
 
@@ -368,19 +377,9 @@ tInfocxGrid *Inicializar_cxSpreadSheet(QWidget *libro, QWidget *ventana, int usu
     if (!libro)
         return nullptr;
     CursorEspera espera;
-    auto *info = new tInfocxGrid(ventana, libro, PrefijoHoja);
-    info->titulo = titulo;
-    info->usuario = usuario;
-    info->impresora = impresora;
-    info->textoCabecera = textoCabecera;
-    info->textoPie = textoPie;
-    tParametrosGrid p;
-    p.usuario = usuario;
-    p.impresora = impresora;
-    p.textoCabecera = textoCabecera;
-    p.textoPie = textoPie;
-    if (enganche())
-        enganche()(*info, p);
+    const tParametrosGrid p = parametrosImpresion(usuario, impresora, textoCabecera, textoPie);
+    tInfocxGrid *info = nuevoInfo(ventana, libro, PrefijoHoja, titulo, p);
+    engancharUnidades(*info, p);
     return info;
 }
 
@@ -476,27 +475,43 @@ void tCabeceraOrden::mousePressEvent(QMouseEvent *evento)
     QHeaderView::mousePressEvent(evento);
 }
 
+namespace {
+
+QString marcaOrden(Qt::SortOrder orden)
+{
+    return orden == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
+}
+
+// The sort mark of a header section: the order of its groups when the view is grouped by it,
+// else its order and, in a sort by several columns, its place.
+QString marcaSeccion(const QAbstractItemView *vista, int seccion)
+{
+    if (auto *agrupado = qobject_cast<const tModeloAgrupado *>(vista ? vista->model() : nullptr))
+        if (agrupado->estaAgrupada(seccion))
+            return marcaOrden(agrupado->ordenGrupo(seccion));
+    const tModeloGrid *m = Modelo_Grid(vista);
+    const QVector<tOrdenColumna> orden = m ? m->orden() : QVector<tOrdenColumna>();
+    for (int i = 0; i < orden.size(); ++i)
+        if (orden[i].columna == seccion)
+            return marcaOrden(orden[i].orden) + (orden.size() > 1 ? QString::number(i + 1) : QString());
+    return QString();
+}
+
+} // namespace
+
 void tCabeceraOrden::paintSection(QPainter *pintor, const QRect &rect, int seccion) const
 {
     QHeaderView::paintSection(pintor, rect, seccion);
-    const auto *m = qobject_cast<const tModeloGrid *>(model());
-    if (!m)
+    const QString marca = marcaSeccion(qobject_cast<const QAbstractItemView *>(parentWidget()), seccion);
+    if (marca.isEmpty())
         return;
-    const QVector<tOrdenColumna> &orden = m->orden();
-    for (int i = 0; i < orden.size(); ++i) {
-        if (orden[i].columna != seccion)
-            continue;
-        QString marca = orden[i].orden == Qt::AscendingOrder ? QStringLiteral("▲") : QStringLiteral("▼");
-        if (orden.size() > 1)
-            marca += QString::number(i + 1);
-        pintor->save();
-        QFont letra = pintor->font();
-        letra.setPointSizeF(qMax(6.0, letra.pointSizeF() * 0.75));
-        pintor->setFont(letra);
-        pintor->setPen(palette().color(QPalette::ButtonText));
-        pintor->drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, marca);
-        pintor->restore();
-    }
+    pintor->save();
+    QFont letra = pintor->font();
+    letra.setPointSizeF(qMax(6.0, letra.pointSizeF() * 0.75));
+    pintor->setFont(letra);
+    pintor->setPen(palette().color(QPalette::ButtonText));
+    pintor->drawText(rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, marca);
+    pintor->restore();
 }
 
 tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_caja(nullptr)
@@ -518,10 +533,20 @@ tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_
 
 void tVistaTabla::setModel(QAbstractItemModel *modelo)
 {
+    if (modelo == model())
+        return;
     if (m_modelo)
         disconnect(m_modelo, nullptr, this, nullptr);
+    if (auto *anterior = qobject_cast<tModeloAgrupado *>(model()))
+        disconnect(anterior, nullptr, horizontalHeader()->viewport(), nullptr);
     QTableView::setModel(modelo);
-    m_modelo = qobject_cast<tModeloGrid *>(modelo);
+    m_modelo = Modelo_Grid(this);
+    // A change of grouping or of a group order changes the marks of the header.
+    if (auto *agrupado = modeloAgrupado()) {
+        QWidget *cabecera = horizontalHeader()->viewport();
+        connect(agrupado, &QAbstractItemModel::layoutChanged, cabecera, qOverload<>(&QWidget::update));
+        connect(agrupado, &QAbstractItemModel::modelReset, cabecera, qOverload<>(&QWidget::update));
+    }
     if (m_modelo) {
         connect(m_modelo, &tModeloGrid::ordenCambiado, this, &tVistaTabla::alCambiarOrden);
         connect(m_modelo, &tModeloGrid::resumenesCambiados, m_pie, qOverload<>(&QWidget::update));
@@ -557,6 +582,12 @@ QString tVistaTabla::Texto_Pie(int columna) const
 
 void tVistaTabla::alPulsarCabecera(int seccion)
 {
+    // The header of a grouped column turns the order of its groups.
+    if (tModeloAgrupado *agrupado = modeloAgrupado(); agrupado && agrupado->estaAgrupada(seccion)) {
+        const bool ascendente = agrupado->ordenGrupo(seccion) == Qt::AscendingOrder;
+        agrupado->fijarOrdenGrupo(seccion, ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
     if (!m_modelo || !m_modelo->sePuedeOrdenar(seccion))
         return;
     const auto *cabecera = qobject_cast<const tCabeceraOrden *>(horizontalHeader());
@@ -582,15 +613,43 @@ void tVistaTabla::alCambiarOrden()
 
 void tVistaTabla::alCambiarFilaActual(int fila)
 {
-    if (m_moviendo || !m_modelo || fila < 0 || fila >= m_modelo->rowCount() || fila == currentIndex().row())
+    if (m_moviendo || !m_modelo || fila < 0 || fila >= m_modelo->rowCount() || fila == filaGrid(currentIndex()))
         return;
     m_moviendo = true;
     int columna = currentIndex().isValid() ? currentIndex().column() : 0;
     while (columna < m_modelo->columnCount() - 1 && isColumnHidden(columna))
         ++columna;
-    setCurrentIndex(m_modelo->index(fila, columna));
-    scrollTo(currentIndex());
+    irAFila(fila, columna);
     m_moviendo = false;
+}
+
+tModeloAgrupado *tVistaTabla::modeloAgrupado() const
+{
+    auto *agrupado = qobject_cast<tModeloAgrupado *>(model());
+    return agrupado && m_modelo && agrupado->sourceModel() == m_modelo ? agrupado : nullptr;
+}
+
+int tVistaTabla::filaGrid(const QModelIndex &indice) const
+{
+    return m_modelo ? Indice_En_Fuente(indice, m_modelo).row() : -1;
+}
+
+QVector<int> tVistaTabla::filasEnOrden() const
+{
+    if (tModeloAgrupado *agrupado = modeloAgrupado())
+        return agrupado->Orden_Registros();
+    QVector<int> filas(m_modelo ? m_modelo->rowCount() : 0);
+    std::iota(filas.begin(), filas.end(), 0);
+    return filas;
+}
+
+void tVistaTabla::irAFila(int fila, int columna)
+{
+    const QModelIndex indice = Indice_Desde_Fuente(m_modelo->index(fila, columna), model(), true);
+    if (!indice.isValid())
+        return;
+    setCurrentIndex(indice);
+    scrollTo(indice);
 }
 
 void tVistaTabla::alReiniciar()
@@ -610,11 +669,13 @@ void tVistaTabla::alReiniciar()
 void tVistaTabla::currentChanged(const QModelIndex &actual, const QModelIndex &anterior)
 {
     QTableView::currentChanged(actual, anterior);
-    if (m_moviendo || !m_modelo || !actual.isValid() || actual.row() == anterior.row())
+    // Group and footer rows are no record: the data set stays where it is.
+    const int fila = filaGrid(actual);
+    if (m_moviendo || fila < 0 || fila == filaGrid(anterior))
         return;
     m_moviendo = true;
     try {
-        m_modelo->fijarFilaActual(actual.row());
+        m_modelo->fijarFilaActual(fila);
     } catch (...) {
         Informar_Error_Actual(QStringLiteral("Error moving to the record"));
     }
@@ -644,14 +705,22 @@ void tVistaTabla::keyboardSearch(const QString &tecla)
         }
         return;
     }
+    // The search goes through the records as the view lists them, from the current one (or
+    // from the first record of the current group row).
     const QString prefijo = Mayusculas(buscado);
-    const int n = m_modelo->rowCount();
-    const int desde = qMax(0, currentIndex().row());
-    for (int i = 0; i < n; ++i) {
-        const int fila = (desde + i) % n;
+    const QVector<int> orden = filasEnOrden();
+    const tModeloAgrupado *agrupado = modeloAgrupado();
+    const QVector<int> actuales = agrupado ? agrupado->Filas_Fuente(currentIndex()) : QVector<int>{filaGrid(currentIndex())};
+    qsizetype desde = orden.size();
+    for (int f : actuales)
+        if (const qsizetype p = orden.indexOf(f); p >= 0)
+            desde = qMin(desde, p);
+    if (desde == orden.size())
+        desde = 0;
+    for (qsizetype i = 0; i < orden.size(); ++i) {
+        const int fila = orden[(desde + i) % orden.size()];
         if (Mayusculas(m_modelo->data(m_modelo->index(fila, c)).toString()).startsWith(prefijo)) {
-            setCurrentIndex(m_modelo->index(fila, c));
-            scrollTo(currentIndex());
+            irAFila(fila, c);
             return;
         }
     }

@@ -7,7 +7,8 @@
 //
 // The table view of the program's grids, tVistaTabla, is also here: sorting by several columns
 // (Shift + header click), a footer row with the column summaries, incremental search on the
-// search column and the filter box under the rows.
+// search column and the filter box under the rows.  It serves its grid model also through the
+// grouping proxy (tAgrupacion), converting its rows to the model's records and back.
 
 #include "grids/ColumnaImagen.h"
 #include "grids/ModeloGrid.h"
@@ -27,6 +28,7 @@ namespace vandolin {
 class tDataset;
 class tVistaVertical;
 class tCajaFiltro;
+class tModeloAgrupado;
 
 // The window's operation that shows the number of available records.
 using tSumideroRegistros = std::function<void(int numero)>;
@@ -171,6 +173,7 @@ public:
     explicit tVistaTabla(QWidget *padre = nullptr);
 
     void setModel(QAbstractItemModel *modelo) override;
+    // The grid model under the view's model (the model itself, or the one under the grouping proxy).
     tModeloGrid *modeloGrid() const { return m_modelo; }
 
     bool pieVisible() const { return m_pieVisible; }
@@ -194,6 +197,14 @@ private:
     void alCambiarFilaActual(int fila);
     void alReiniciar();
     void colocarPartes();
+    // The grouping proxy between the view and its grid model; null when there is none.
+    tModeloAgrupado *modeloAgrupado() const;
+    // The grid row of a row of the view; -1 for group and footer rows.
+    int filaGrid(const QModelIndex &indice) const;
+    // The grid rows in the order the view lists them (with the records of collapsed groups).
+    QVector<int> filasEnOrden() const;
+    // Makes a grid row the view's current row, expanding the groups above it.
+    void irAFila(int fila, int columna);
 
     QPointer<tModeloGrid> m_modelo;
     tPieVista *m_pie;

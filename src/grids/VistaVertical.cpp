@@ -1,5 +1,6 @@
 #include "grids/VistaVertical.h"
 
+#include "grids/Agrupacion.h"
 #include "grids/ColumnaImagen.h"
 #include "grids/ModeloGrid.h"
 
@@ -291,8 +292,21 @@ void tVistaVertical::Seguir_Seleccion(QItemSelectionModel *seleccion)
     if (!seleccion)
         return;
     m_conexionSeleccion = connect(seleccion, &QItemSelectionModel::currentRowChanged, this,
-                                  [this](const QModelIndex &actual) { fijarRegistro(actual.row()); });
-    fijarRegistro(seleccion->currentIndex().row());
+                                  [this](const QModelIndex &actual) { seguirFila(actual); });
+    seguirFila(seleccion->currentIndex());
+}
+
+// The record of a row of the followed view (which may show the records through a grouping
+// proxy); a group row leaves the record shown.
+void tVistaVertical::seguirFila(const QModelIndex &actual)
+{
+    if (!actual.isValid()) {
+        fijarRegistro(-1);
+        return;
+    }
+    const QModelIndex registro = Indice_En_Fuente(actual, m_filas->registros);
+    if (registro.isValid())
+        fijarRegistro(registro.row());
 }
 
 int tVistaVertical::Agregar_Categoria(const QString &titulo, const QString &nombre, int categoria)

@@ -56,7 +56,8 @@ public:
     QAbstractItemModel *modeloRegistros() const;
     int registro() const;
     void fijarRegistro(int fila);
-    // The shown record follows the current row of a selection (of a view of the same model).
+    // The shown record follows the current row of a selection (of a view of the same model,
+    // or of a view that groups it).
     void Seguir_Seleccion(QItemSelectionModel *seleccion);
 
     // --- rows ---
@@ -111,6 +112,7 @@ protected:
 
 private:
     void ajustarCategorias();
+    void seguirFila(const QModelIndex &actual);
 
     tModeloFilasVerticales *m_filas;
     QPointer<QItemSelectionModel> m_seleccion;

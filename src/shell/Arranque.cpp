@@ -2,6 +2,9 @@
 
 #include "data/EstructuraBd.h"
 #include "data/FormEstructuraBd.h"
+#include "data/ModDatosAux.h"
+#include "data/ModuloDatos.h"
+#include "modules/Modulos.h"
 #include "data/NombresBd.h"
 #include "settings/AlmacenOpciones.h"
 #include "shell/ArranqueCore.h"
@@ -20,6 +23,8 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 namespace vandolin {
 
@@ -79,6 +84,15 @@ bool Completar_Datos_Locales()
     return Completar_Datos();
 }
 
+// The module windows and the main window reach the data module through their hooks.
+void Conectar_Modulo_Datos(TFormModuloDatos &datos)
+{
+    Registrar_Modulos();
+    tServiciosPrincipal &s = Servicios_Principal();
+    s.abrirDatos = [&datos] { return datos.Bases_Datos_Abiertas() || datos.Abrir_Bases_Datos(true); };
+    s.cerrarDatos = [&datos] { datos.Cerrar_Bases_Datos_Permanentes(); };
+}
+
 } // namespace
 
 int Ejecutar_Programa(QApplication &app)
@@ -110,9 +124,19 @@ int Ejecutar_Programa(QApplication &app)
     }
     QObject::connect(&instancia, &InstanciaUnica::peticionRestaurar, principal,
                      &TFormPrincipal::Atender_Peticion_Restaurar);
+    std::unique_ptr<TFormModDatosAux> datosAux;
+    std::unique_ptr<TFormModuloDatos> datos;
+    {
+        CursorEspera espera;
+        datosAux = std::make_unique<TFormModDatosAux>();
+        datos = std::make_unique<TFormModuloDatos>(*datosAux);
+        Conectar_Modulo_Datos(*datos);
+    }
     Esperar_Splash();
 
-    const bool correcto = Es_Multiusuario() || Preparar_Datos_Locales(lectura.obsoleta, Opciones().VersionDatos);
+    bool correcto = Es_Multiusuario() || Preparar_Datos_Locales(lectura.obsoleta, Opciones().VersionDatos);
+    if (correcto && !Es_Multiusuario())
+        correcto = datos->Abrir_Bases_Datos(false) && !datos->Fin_Programa_Pedido();
     int resultado = 1;
     if (correcto && Completar_Datos_Locales()) {
         principal->setWindowTitle(Titulo_Ventana_Principal());
@@ -123,6 +147,10 @@ int Ejecutar_Programa(QApplication &app)
         Escribir_Opciones();
     }
     delete principal;
+    Servicios_Principal().abrirDatos = nullptr;
+    Servicios_Principal().cerrarDatos = nullptr;
+    datos.reset();
+    datosAux.reset();
     Liberar_Splash();
     instancia.Destruir();
     return resultado;

@@ -4,6 +4,7 @@
 #include "MotoresPrueba.h"
 
 #include "data/Dataset.h"
+#include "data/Dialecto.h"
 
 #include <QSignalSpy>
 
@@ -364,4 +365,184 @@ TEST_P(PruebasDataset, LosCamposSeBuscanSinMirarMayusculas)
     EXPECT_THROW(t.Campo(QStringLiteral("sNada")), tErrorBd);
     t.Cerrar();
     EXPECT_TRUE(t.Campo(QStringLiteral("sNombre")).esNulo());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages read from the end and joins left out
+
+namespace {
+
+// BdOtra: what BdPrueba's Entero points at by key (Entero 0 points at nothing, Entero 6 at a
+// row without a name).
+void llenarOtra(tConexionBd &bd)
+{
+    bd.crearTabla(Tabla_Prueba(QStringLiteral("BdOtra")));
+    const QStringList nombres = {QStringLiteral("pardo"), QStringLiteral("Azul"), QStringLiteral("ámbar"),
+                                 QStringLiteral("Zinc"), QStringLiteral("bruma")};
+    for (int i = 0; i < nombres.size(); ++i)
+        bd.insertar(QStringLiteral("BdOtra"), {QStringLiteral("sNombre"), QStringLiteral("Entero")}, {nombres[i], i % 3});
+    bd.insertar(QStringLiteral("BdOtra"), {QStringLiteral("Entero")}, {0});
+}
+
+QString unir(const QStringList &lineas) { return lineas.join(QLatin1Char('\n')); }
+
+struct CasoLectura
+{
+    const char *nombre;
+    QStringList base;        // the data set's SQL text without its ORDER BY line
+    QString orden;           // its ORDER BY line
+    QString filtro;          // the data set's filter, on when not empty
+    QString ordenSqlite;     // the ORDER BY of the full ordered read (key last), per engine
+    QString ordenPostgres;
+};
+
+} // namespace
+
+TEST_P(PruebasDataset, CadaFilaSaleComoEnLaLecturaOrdenadaCompletaLeaseDesdeDondeSeLea)
+{
+    Llenar(150);
+    llenarOtra(*m_bd);
+    const QString unida = QStringLiteral("select a.Id, a.Fecha, a.Entero, b.sNombre as sOtro from BdPrueba a\n"
+                                         "left outer join BdOtra b on (a.Entero = b.Id)");
+    const QList<CasoLectura> casos = {
+        {"non-unique column", {QStringLiteral("select * from BdPrueba")}, QStringLiteral("order by Entero"), {},
+         QStringLiteral("Entero, Id"), QStringLiteral("Entero, Id")},
+        {"two columns, one descending", {QStringLiteral("select * from BdPrueba")}, QStringLiteral("order by Fecha DESC, Entero"),
+         {}, QStringLiteral("Fecha DESC, Entero, Id"), QStringLiteral("Fecha DESC, Entero, Id")},
+        {"by the joined name, with empty names",
+         {QStringLiteral("select a.*, b.sNombre as sOtro from BdPrueba a"), QStringLiteral("left outer join BdOtra b on (a.Entero = b.Id)")},
+         QStringLiteral("order by sOtro NOCASE DESC"), {}, QStringLiteral("sOtro COLLATE NOCASE DESC, Id"),
+         QStringLiteral("upper(sOtro) DESC NULLS LAST, Id")},
+        {"join left out for the keys", {unida}, QStringLiteral("order by a.Fecha"), {}, QStringLiteral("Fecha, Id"),
+         QStringLiteral("Fecha, Id")},
+        {"by column number", {unida}, QStringLiteral("order by 3 DESC"), {}, QStringLiteral("3 DESC, Id"),
+         QStringLiteral("3 DESC, Id")},
+        {"join kept for the filter", {unida}, QStringLiteral("order by Entero DESC"), QStringLiteral("sOtro IS NOT NULL"),
+         QStringLiteral("Entero DESC, Id"), QStringLiteral("Entero DESC, Id")},
+        {"wrapped with a condition",
+         {QStringLiteral("SELECT * FROM ("), unida, QStringLiteral(") q WHERE Entero > 1")}, QStringLiteral("ORDER BY Entero DESC"),
+         {}, QStringLiteral("Entero DESC, Id"), QStringLiteral("Entero DESC, Id")},
+        {"join on a subquery left out",
+         {QStringLiteral("select a.*, c.sOtro from BdPrueba as a left outer join (select Id as IdBusqueda, sNombre as sOtro from BdOtra) as c"),
+          QStringLiteral("on (a.Entero = c.IdBusqueda)")},
+         QStringLiteral("order by Entero DESC, sNombre"), {}, QStringLiteral("Entero DESC, sNombre, Id"),
+         QStringLiteral("Entero DESC, sNombre, Id")},
+    };
+    for (const CasoLectura &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString filtro = c.filtro.isEmpty() ? QString() : QStringLiteral(" WHERE (") + c.filtro + QLatin1Char(')');
+        const tResultadoBd esperado = m_bd->ejecutar(QStringLiteral("SELECT * FROM (\n") + unir(c.base) + QStringLiteral("\n) q")
+                                                     + filtro + QStringLiteral(" ORDER BY ")
+                                                     + (GetParam() == Motor::SqlCipher ? c.ordenSqlite : c.ordenPostgres));
+        const int n = int(esperado.filas.size());
+        ASSERT_GT(n, 40);
+        QList<qint64> claves;
+        for (const auto &f : esperado.filas)
+            claves << f.value(0).toLongLong();
+
+        auto d = consulta(c.base + QStringList{c.orden}, false);
+        d->fijarFiltro(c.filtro);
+        d->fijarFiltrado(!c.filtro.isEmpty());
+        d->fijarTamanoPagina(7, 3);
+        d->Abrir();
+        ASSERT_EQ(d->Num_Registros(), n);
+        ASSERT_EQ(d->Num_Campos(), esperado.columnas.size());
+        // From the last row back to the first: far pages come first, then the near ones.
+        for (int i = n - 1; i >= 0; --i)
+            for (int k = 0; k < d->Num_Campos(); ++k)
+                ASSERT_EQ(d->Valor_En_Fila(i, k), esperado.filas[i][k]) << "row " << i << ", column " << k;
+        QList<qint64> haciaAtras;
+        for (d->Ultimo(); !d->bof(); d->Anterior())
+            haciaAtras.prepend(d->Campo(QStringLiteral("Id")).comoEntero());
+        EXPECT_EQ(haciaAtras, claves);
+        d->fijarTamanoPagina(7, 3);
+        EXPECT_EQ(recorrer(*d), claves);
+        // Locating near the end, with no page in memory.
+        for (int i : {n - 1, n - 2, n - 9, n / 2}) {
+            d->fijarTamanoPagina(7, 3);
+            ASSERT_TRUE(d->Localizar_Clave(claves[i])) << claves[i];
+            EXPECT_EQ(d->Num_Registro(), i + 1);
+            EXPECT_EQ(d->Campo(QStringLiteral("Id")).comoEntero(), claves[i]);
+        }
+    }
+}
+
+TEST_P(PruebasDataset, UnaUnionQuePuedeCambiarLasFilasNuncaSeDejaFuera)
+{
+    Llenar(60);
+    llenarOtra(*m_bd);
+    struct Caso
+    {
+        const char *nombre;
+        QString sql;
+        QStringList usados;   // what a statement on the result needs
+        bool seQuita;         // every join can be left out for it
+    };
+    const QString izquierda = QStringLiteral("select a.Id, a.Entero, b.sNombre as sOtro from BdPrueba a "
+                                             "left outer join BdOtra b on (a.Entero = b.Id)");
+    const QList<Caso> casos = {
+        {"left join on the key, unused", izquierda + QStringLiteral(" order by sOtro"), {QStringLiteral("Id")}, true},
+        {"left join on the key, its name read", izquierda, {QStringLiteral("sOtro")}, false},
+        {"left join on the key, in a condition", izquierda, {QStringLiteral("upper(sOtro) like 'A%'")}, false},
+        {"left join on the key, in the select's condition", izquierda + QStringLiteral(" where b.Entero = 1"),
+         {QStringLiteral("Id")}, false},
+        {"left join on the key, in a wrapper's condition",
+         QStringLiteral("SELECT * FROM (") + izquierda + QStringLiteral(") q WHERE sOtro IS NULL"), {QStringLiteral("Id")}, false},
+        {"inner join takes rows away",
+         QStringLiteral("select a.Id, a.Entero from BdPrueba a inner join BdOtra b on (a.Entero = b.Id)"), {QStringLiteral("Id")}, false},
+        {"join on a column that repeats",
+         QStringLiteral("select a.Id, b.sNombre as sOtro from BdPrueba a left outer join BdOtra b on (a.Entero = b.Entero)"),
+         {QStringLiteral("Id")}, false},
+        {"subquery joined on a column that repeats",
+         QStringLiteral("select a.Id, b.sNombre from BdPrueba a left outer join (select Entero as IdB, sNombre from BdOtra) b "
+                        "on (a.Entero = b.IdB)"),
+         {QStringLiteral("Id")}, false},
+        {"distinct rows",
+         QStringLiteral("select distinct a.Entero from BdPrueba a left outer join BdOtra b on (a.Entero = b.Id)"),
+         {QStringLiteral("Entero")}, false},
+        {"grouped rows",
+         QStringLiteral("select a.Entero, count(b.Id) as n from BdPrueba a left outer join BdOtra b on (a.Entero = b.Id) "
+                        "group by a.Entero"),
+         {QStringLiteral("Entero")}, false},
+        {"an aggregate without groups", QStringLiteral("select count(*) as n from BdPrueba a left outer join BdOtra b on (a.Entero = b.Id)"),
+         {QStringLiteral("n")}, true},
+        {"a join that another join needs",
+         QStringLiteral("select a.Id, c.sNombre as sTercera from BdPrueba a left outer join BdOtra b on (a.Entero = b.Id) "
+                        "left outer join BdOtra c on (b.Entero = c.Id)"),
+         {QStringLiteral("sTercera")}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString base = tDataset::Quitar_Orden(c.sql);
+        const qint64 filas = m_bd->ejecutar(QStringLiteral("SELECT count(*) FROM (") + base + QStringLiteral(") q")).Escalar().toLongLong();
+        const QString reducida = tDataset::Reducir_Sql(c.sql, c.usados);
+        EXPECT_EQ(!reducida.contains(QLatin1String("join"), Qt::CaseInsensitive), c.seQuita) << reducida.toStdString();
+        EXPECT_FALSE(reducida.contains(QLatin1String("order by"), Qt::CaseInsensitive));
+        EXPECT_EQ(m_bd->ejecutar(QStringLiteral("SELECT count(*) FROM (") + reducida + QStringLiteral(") q")).Escalar().toLongLong(), filas);
+        auto d = consulta({c.sql}, false);
+        d->Abrir();
+        EXPECT_EQ(d->Num_Registros(), filas);
+    }
+    // The filter of the data set counts as used: a filter on the joined name keeps the join.
+    auto d = consulta({izquierda}, false);
+    d->fijarFiltro(QStringLiteral("sOtro = 'Azul'"));
+    d->fijarFiltrado(true);
+    d->Abrir();
+    EXPECT_EQ(d->Num_Registros(), 9); // Entero 2 among 1..60
+}
+
+TEST_P(PruebasDataset, LiteralesDeMonedaYCaracteresDelMotor)
+{
+    Llenar(1);
+    const tDialecto &d = m_bd->dialecto();
+    for (const QString &texto : {QStringLiteral("0"), QStringLiteral("-12.3456"), QStringLiteral("1234567.89")}) {
+        SCOPED_TRACE(texto.toStdString());
+        const tMoneda m = *tMoneda::De_Texto(texto);
+        m_bd->ejecutar(QStringLiteral("UPDATE BdPrueba SET Importe = ") + d.Literal_Moneda(m));
+        EXPECT_EQ(m_bd->ejecutar(QStringLiteral("SELECT Importe FROM BdPrueba")).Escalar().value<tMoneda>(), m);
+        EXPECT_EQ(m_bd->ejecutar(QStringLiteral("SELECT count(*) FROM BdPrueba WHERE Importe = ") + d.Literal_Moneda(m)).Escalar().toInt(), 1);
+    }
+    EXPECT_EQ(m_bd->ejecutar(QStringLiteral("SELECT 'a' || ") + d.Caracter(13) + QStringLiteral(" || ") + d.Caracter(10)
+                             + QStringLiteral(" || ") + d.Caracter(241)).Escalar().toString(),
+              QStringLiteral("a\r\n\u00F1"));
 }

@@ -1,16 +1,18 @@
 // The grid helper on real widgets and both engines: registering a grid (default sort by the
 // capital rule, search columns, the helper found by name, the record count following the data
-// set), the table view's header clicks, footer, incremental search and filter box, and the
-// registration of vertical grids and card views.
+// set), the table view's header clicks, footer, incremental search and filter box, the same
+// with the table view grouped, and the registration of vertical grids and card views.
 
 #include "DatosPruebaGrid.h"
 
+#include "grids/Agrupacion.h"
 #include "grids/FiltroConstructor.h"
 #include "grids/ModoGrid.h"
 #include "grids/UtilDevExpress.h"
 #include "grids/VistaFichas.h"
 #include "grids/VistaVertical.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
@@ -375,4 +377,229 @@ TEST_P(PruebasUtilDevExpress, RegistroDeFichasYDeRejillasVerticales)
     EXPECT_EQ(ih->objectName(), QStringLiteral("InfoSpreadSheetHojaCalc"));
     EXPECT_EQ(ih->dataset(), nullptr);
     EXPECT_EQ(Titulo_Grid(&libro), QStringLiteral("Sheet"));
+}
+
+// =============================================================================================
+// The table view grouped: the grid model behind the grouping proxy
+
+namespace {
+
+// The rows of a grouped view in short: "G<value>" for a group row, the key for a record.
+QStringList Filas_Vista(const tModeloAgrupado &proxy, const tModeloGrid &m)
+{
+    QStringList filas;
+    for (int f = 0; f < proxy.rowCount(); ++f) {
+        const QModelIndex i = proxy.index(f, 0);
+        if (proxy.tipoFila(i) == tTipoFilaAgrupada::Grupo)
+            filas << QStringLiteral("G") + i.data(RolValorGrupo).toString();
+        else if (proxy.tipoFila(i) == tTipoFilaAgrupada::Registro)
+            filas << QString::number(m.Clave(proxy.mapToSource(i).row()).toLongLong());
+    }
+    return filas;
+}
+
+} // namespace
+
+class PruebasTablaAgrupada : public PruebasUtilDevExpress
+{
+protected:
+    // The diary query in a table view, grouped by Entero, registered with Importe summed in the
+    // footer, nombre as search column and the records in key order, loading everything (grid
+    // mode takes grouping away).
+    void Preparar()
+    {
+        ds = Consulta(SqlDiario);
+        vista = Tabla(*ds, m);
+        importe = m->Columna_De_Campo(QStringLiteral("Importe"));
+        entero = m->Columna_De_Campo(QStringLiteral("Entero"));
+        nombre = m->Columna_De_Campo(QStringLiteral("nombre"));
+        fecha = m->Columna_De_Campo(QStringLiteral("Fecha"));
+        tColumnaGrid col = m->columna(importe);
+        col.resumen = tTipoResumen::Suma;
+        m->fijarColumna(importe, col);
+        agrupacion = new tAgrupacion(vista, nullptr, vista);
+        tParametrosGrid p;
+        p.camposBusqueda = QStringLiteral("nombre");
+        p.ordenDefecto = QStringLiteral("Id");
+        Inicializar_cxGrid(vista, m_ventana.get(), QStringLiteral("Diary"), p);
+        Cambiar_Modo_Carga(*m, false);
+        agrupacion->Agrupar_Columna(entero);
+        m_ventana->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_ventana.get()));
+    }
+    tModeloAgrupado *proxy() const { return agrupacion->modelo(); }
+    // The key of the record in the view's current row; -1 on a group row.
+    qint64 Clave_Actual() const
+    {
+        const QModelIndex i = proxy()->mapToSource(vista->currentIndex());
+        return i.isValid() ? m->Clave(i.row()).toLongLong() : -1;
+    }
+    QRect Rect_Fila(int fila) const
+    {
+        return vista->visualRect(proxy()->index(fila, nombre));
+    }
+    int Fila_Registro(qint64 clave) const
+    {
+        for (int f = 0; f < proxy()->rowCount(); ++f)
+            if (proxy()->tipoFila(proxy()->index(f, 0)) == tTipoFilaAgrupada::Registro
+                && m->Clave(proxy()->mapToSource(proxy()->index(f, 0)).row()).toLongLong() == clave)
+                return f;
+        return -1;
+    }
+
+    std::unique_ptr<tDataset> ds;
+    std::unique_ptr<tModeloGrid> m;
+    tVistaTabla *vista = nullptr;
+    tAgrupacion *agrupacion = nullptr;
+    int importe = -1, entero = -1, nombre = -1, fecha = -1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Motores, PruebasTablaAgrupada, ::testing::Values(Motor::SqlCipher, Motor::Postgres), Nombre_Motor);
+
+TEST_P(PruebasTablaAgrupada, ElPieYLaCajaDeFiltroSiguenAlModeloDelGrid)
+{
+    QLocale::setDefault(QLocale::c());
+    Preparar();
+    ASSERT_EQ(vista->modeloGrid(), m.get());
+    EXPECT_EQ(proxy()->Numero_Grupos(), 4);
+    EXPECT_EQ(vista->Texto_Pie(0), QStringLiteral("8"));
+    EXPECT_EQ(vista->Texto_Pie(importe), QStringLiteral("12453.679"));
+    EXPECT_TRUE(vista->pie()->isVisible());
+    EXPECT_GT(vista->pie()->geometry().top(), vista->viewport()->geometry().bottom());
+
+    // The box shows the grid's filter; its check and its remove button act on the grid.
+    tCriterioFiltro f;
+    f.Agregar(tNodoFiltro::Condicion(QStringLiteral("Fecha"), tOperadorFiltro::Menor, {QDate(2020, 2, 1)}));
+    m->fijarFiltro(f);
+    tCajaFiltro *caja = vista->cajaFiltro();
+    struct Paso
+    {
+        const char *nombre;
+        std::function<void()> accion;
+        bool aplicado;
+        const char *cuenta, *suma;
+        int grupos;
+    };
+    const Paso pasos[] = {
+        {"filtered", [] {}, true, "4", "12348.179", 3},
+        {"check off", [&] { QTest::mouseClick(caja->casillaActivo(), Qt::LeftButton); }, false, "8", "12453.679", 4},
+        {"check on", [&] { QTest::mouseClick(caja->casillaActivo(), Qt::LeftButton); }, true, "4", "12348.179", 3},
+        {"removed", [&] { QTest::mouseClick(caja->botonQuitar(), Qt::LeftButton); }, false, "8", "12453.679", 4},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.accion();
+        EXPECT_EQ(m->filtro().aplicado(), p.aplicado);
+        EXPECT_EQ(vista->Texto_Pie(0), QString::fromLatin1(p.cuenta));
+        EXPECT_EQ(vista->Texto_Pie(importe), QString::fromLatin1(p.suma));
+        EXPECT_EQ(proxy()->Numero_Grupos(), p.grupos);
+        if (p.aplicado) {
+            EXPECT_TRUE(caja->isVisible());
+            EXPECT_TRUE(caja->texto().contains(QStringLiteral("2020-02-01"))) << caja->texto().toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_P(PruebasTablaAgrupada, ClicsEnLaCabeceraOrdenanLosRegistrosDeCadaGrupoOLosGrupos)
+{
+    Preparar();
+    agrupacion->Expandir_Todo();
+    using O = Qt::SortOrder;
+    const O asc = Qt::AscendingOrder, desc = Qt::DescendingOrder;
+    struct Paso
+    {
+        int columna;
+        Qt::KeyboardModifiers teclas;
+        std::initializer_list<std::pair<const char *, O>> orden;
+        O ordenGrupos;
+        const char *filas;
+    };
+    // Groups by Entero: (empty) ñu; 1 alba, bruno, zeta; 2 Álvaro, Carmen; 3 Zoe, "".
+    const Paso pasos[] = {
+        {nombre, {}, {{"nombre", asc}}, asc, "G 5 G1 1 3 7 G2 4 2 G3 8 6"},
+        {nombre, {}, {{"nombre", desc}}, asc, "G 5 G1 7 3 1 G2 2 4 G3 6 8"},
+        {entero, {}, {{"nombre", desc}}, desc, "G3 6 8 G2 2 4 G1 7 3 1 G 5"}, // a grouped column orders its groups
+        {fecha, Qt::ShiftModifier, {{"nombre", desc}, {"Fecha", asc}}, desc, "G3 6 8 G2 2 4 G1 7 3 1 G 5"},
+        {fecha, {}, {{"Fecha", asc}}, desc, "G3 8 6 G2 4 2 G1 7 1 3 G 5"},
+        {entero, {}, {{"Fecha", asc}}, asc, "G 5 G1 7 1 3 G2 4 2 G3 8 6"},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(testing::Message() << "column " << p.columna << " keys " << int(p.teclas));
+        Clic_Cabecera(vista, p.columna, p.teclas);
+        EXPECT_EQ(m->orden(), ordenDe(*m, p.orden));
+        EXPECT_EQ(proxy()->ordenGrupo(entero), p.ordenGrupos);
+        EXPECT_EQ(Filas_Vista(*proxy(), *m).join(QLatin1Char(' ')), QString::fromLatin1(p.filas));
+    }
+}
+
+TEST_P(PruebasTablaAgrupada, LaBusquedaIncrementalRecorreLosRegistrosComoLosMuestraLaVista)
+{
+    Preparar();
+    agrupacion->Contraer_Todo();
+    vista->setFocus();
+    struct Caso
+    {
+        const char *tecleado;
+        qint64 clave;
+        int grupoActual; // the search starts at this group's row (-1: where it is)
+    };
+    // Shown: (empty) ñu; 1 alba, bruno, zeta; 2 Álvaro, Carmen; 3 Zoe, "" (every group collapsed).
+    const Caso casos[] = {
+        {"zo", 6, -1}, {"C", 4, -1}, {"álv", 2, -1}, {"qq", 2, -1}, {"b", 3, -1},
+        {"z", 7, -1}, // the next record as shown (zeta, in bruno's group), not the next key (Zoe)
+        {"z", 6, 3},  // from a group row: its records first
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        if (c.grupoActual >= 0)
+            vista->setCurrentIndex(proxy()->Grupo_De_Ruta({c.grupoActual}));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search, not a continuation
+        teclear(vista, QString::fromUtf8(c.tecleado));
+        EXPECT_EQ(Clave_Actual(), c.clave) << "the found record is shown, its group expanded";
+        EXPECT_EQ(ds->Campo(QStringLiteral("Id")).comoEntero(), c.clave);
+    }
+}
+
+TEST_P(PruebasTablaAgrupada, ElRegistroActualSigueALaFilaElegidaYLaFilaAlRegistro)
+{
+    Preparar();
+    proxy()->fijarModoPieGrupos(tModoPieGrupos::Nunca);
+    agrupacion->Expandir_Todo();
+    vista->setFocus();
+    auto clic = [this](int fila) {
+        const QRect r = Rect_Fila(fila);
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), r.center().y()));
+    };
+    struct Paso
+    {
+        const char *nombre;
+        std::function<void()> accion;
+        qint64 enDataset, enVista; // enVista -1: a group row is current
+    };
+    const Paso pasos[] = {
+        {"click on a record", [&] { clic(Fila_Registro(4)); }, 4, 4},
+        {"click on a group row", [&] { clic(proxy()->Grupo_De_Ruta({1}).row()); }, 4, -1},
+        {"down into the group", [&] { QTest::keyClick(vista, Qt::Key_Down); }, 1, 1},
+        {"down to the next record", [&] { QTest::keyClick(vista, Qt::Key_Down); }, 3, 3},
+        {"last row", [&] { QTest::keyClick(vista, Qt::Key_End, Qt::ControlModifier); }, 8, 8},
+        {"the data set moves into a collapsed group",
+         [&] {
+             agrupacion->Contraer_Todo();
+             ASSERT_TRUE(ds->Localizar_Clave(7));
+         },
+         7, 7},
+        {"a reload shows the current record, expanding its group",
+         [&] {
+             agrupacion->Contraer_Todo();
+             ds->Refrescar();
+         },
+         7, 7},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.accion();
+        EXPECT_EQ(ds->Campo(QStringLiteral("Id")).comoEntero(), p.enDataset);
+        EXPECT_EQ(Clave_Actual(), p.enVista);
+    }
 }

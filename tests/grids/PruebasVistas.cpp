@@ -3,7 +3,8 @@
 // (group rows, the group-by box, header drags), layouts stored as INI bytes and restored
 // (order, widths, visibility, sort, grouping, filter, options; damaged bytes change nothing),
 // hit testing at known points, the filter builder and the filter box, the card view, the
-// vertical grid, picture cells, and screenshots of the three views.
+// vertical grid, picture cells, indexes taken through the grouping proxy, and screenshots of
+// the views.
 
 #include "DatosPruebaGrid.h"
 
@@ -12,6 +13,7 @@
 #include "grids/DisenoVista.h"
 #include "grids/FiltroConstructor.h"
 #include "grids/ModoGrid.h"
+#include "grids/UtilDevExpress.h"
 #include "grids/VistaFichas.h"
 #include "grids/VistaVertical.h"
 #include "grids/ZonaGrid.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -544,6 +547,53 @@ TEST_F(PruebaVistas, AgruparYDesagruparColumnasEnSuSitio)
     proxy->Desagrupar_Columna(CFecha);
     EXPECT_FALSE(proxy->agrupado());
     EXPECT_EQ(proxy->rowCount(), 6);
+}
+
+TEST_F(PruebaVistas, LosIndicesPasanPorLaAgrupacionYLosProxiesHastaLosRegistros)
+{
+    auto modelo = Modelo_Mascotas();
+    QSortFilterProxyModel filtrado;
+    filtrado.setSourceModel(modelo.get());
+    filtrado.setFilterKeyColumn(CNombre);
+    filtrado.setFilterRegularExpression(QRegularExpression(QStringLiteral("^(?!Rocky$)")));
+    filtrado.sort(CNombre, Qt::DescendingOrder);
+    tModeloAgrupado *proxy = Proxy(&filtrado);
+    proxy->Agrupar_Columna(CEspecie);
+    ASSERT_EQ(Modelo_Fuente(proxy), &filtrado);
+    ASSERT_EQ(Modelo_Fuente(&filtrado), modelo.get());
+    ASSERT_EQ(Modelo_Fuente(modelo.get()), nullptr);
+
+    // Every group starts collapsed: a record has a row only once its group is expanded.
+    for (int f = 0; f < modelo->rowCount(); ++f) {
+        const QModelIndex registro = modelo->index(f, CPeso);
+        const QString nombre = registro.siblingAtColumn(CNombre).data().toString();
+        SCOPED_TRACE(nombre.toStdString());
+        const bool filtrada = nombre == QStringLiteral("Rocky");
+        proxy->Contraer_Todo();
+        EXPECT_FALSE(Indice_Desde_Fuente(registro, proxy).isValid());
+        const QModelIndex fila = Indice_Desde_Fuente(registro, proxy, true);
+        ASSERT_EQ(fila.isValid(), !filtrada);
+        if (filtrada)
+            continue;
+        EXPECT_EQ(fila.column(), CPeso);
+        EXPECT_EQ(proxy->tipoFila(fila), tTipoFilaAgrupada::Registro);
+        EXPECT_EQ(Indice_En_Fuente(fila, modelo.get()), registro);
+        EXPECT_EQ(Indice_En_Fuente(fila, &filtrado), filtrado.mapFromSource(registro));
+        const QModelIndex grupo = proxy->Grupo_De_Ruta({registro.siblingAtColumn(CEspecie).data(RolValor)});
+        EXPECT_TRUE(proxy->estaExpandido(grupo));
+        EXPECT_FALSE(Indice_En_Fuente(grupo, modelo.get()).isValid()) << "a group row is no record";
+    }
+    QStandardItemModel otro(2, 2);
+    EXPECT_FALSE(Indice_Desde_Fuente(otro.index(0, 0), proxy, true).isValid());
+    EXPECT_FALSE(Indice_En_Fuente(proxy->index(0, 0), &otro).isValid());
+    EXPECT_EQ(Indice_Desde_Fuente(modelo->index(1, 1), modelo.get()), modelo->index(1, 1));
+
+    // The records in the order the groups list them, collapsed ones included.
+    proxy->Contraer_Todo();
+    QStringList nombres;
+    for (int f : proxy->Orden_Registros())
+        nombres << filtrado.index(f, CNombre).data().toString();
+    EXPECT_EQ(nombres.join(QLatin1Char(' ')), QStringLiteral("Kiwi Nala Misi Max Luna"));
 }
 
 // =============================================================================================
@@ -1800,6 +1850,38 @@ TEST_F(PruebaVistas, LaRejillaVerticalSigueLaFilaActualYOcultaLoFalsoSiSeLePide)
     EXPECT_EQ(v.vista.Fila_De_Nombre(QStringLiteral("catnotas")), v.notas);
 }
 
+TEST_F(PruebaVistas, LaRejillaVerticalSigueLaFilaDeUnaTablaAgrupada)
+{
+    GridAgrupado g;
+    Vertical v;
+    v.vista.fijarModeloRegistros(g.modelo.get());
+    g.agrupacion->Agrupar_Columna(CEspecie);
+    g.agrupacion->Expandir_Todo();
+    v.vista.Seguir_Seleccion(g.vista->selectionModel());
+    struct Paso
+    {
+        const char *nombre;
+        std::function<QModelIndex()> fila;
+        int registro; // the record the vertical grid shows
+        const char *muestra;
+    };
+    auto registro = [&](int fila) { return Indice_Desde_Fuente(g.modelo->index(fila, CNombre), g.proxy()); };
+    const Paso pasos[] = {
+        {"a record", [&] { return registro(4); }, 4, "Nala"},
+        {"a group row keeps the record", [&] { return Grupo(*g.proxy(), "Perro"); }, 4, "Nala"},
+        {"a record of another group", [&] { return registro(1); }, 1, "Max"},
+        {"the footer of a group", [&] { return g.proxy()->Pie_De_Grupo(Grupo(*g.proxy(), "Ave")); }, 1, "Max"},
+    };
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        const QModelIndex fila = p.fila();
+        ASSERT_TRUE(fila.isValid());
+        g.vista->setCurrentIndex(fila);
+        EXPECT_EQ(v.vista.registro(), p.registro);
+        EXPECT_EQ(v.vista.Indice_Fila(v.nombre, 1).data().toString(), QString::fromLatin1(p.muestra));
+    }
+}
+
 TEST_F(PruebaVistas, ElBotonDeUnaFilaAvisaYElValorBajoElRatonSePuedeCopiar)
 {
     Vertical v;
@@ -2076,4 +2158,46 @@ TEST_P(PruebasVistasModelo, ElDisenoGuardaOrdenFiltroTotalesYAgrupacionDelModelo
     EXPECT_EQ(destino.modelo->columna(destino.col("sNombre")).ancho, 155);
     EXPECT_EQ(Claves(*destino.modelo), Claves(*origen.modelo));
     EXPECT_EQ(Filas(*destino.agrupacion->modelo()), Filas(*origen.agrupacion->modelo()));
+}
+
+TEST_P(PruebasVistasModelo, CapturaDeUnaTablaDelGridAgrupadaConSuPieYSuCajaDeFiltro)
+{
+    auto ds = Consulta(QStringLiteral("select Id, Fecha, sNombre, Entero, Importe, mNotas from BdPrueba"));
+    auto modelo = Modelo(*ds);
+    QWidget ventana;
+    ventana.setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+    ventana.setWindowTitle(QStringLiteral("Diary"));
+    auto *caja = new tCajaAgrupacion(&ventana);
+    auto *vista = new tVistaTabla(&ventana);
+    vista->setObjectName(QStringLiteral("GrdDiario"));
+    vista->setModel(modelo.get());
+    auto *agrupacion = new tAgrupacion(vista, caja, &ventana);
+    auto *capas = new QVBoxLayout(&ventana);
+    capas->setContentsMargins(0, 0, 0, 0);
+    capas->setSpacing(0);
+    capas->addWidget(caja);
+    capas->addWidget(vista, 1);
+    ventana.resize(760, 440);
+    const int importe = modelo->Columna_De_Campo(QStringLiteral("Importe"));
+    const int entero = modelo->Columna_De_Campo(QStringLiteral("Entero"));
+    tColumnaGrid col = modelo->columna(importe);
+    col.resumen = tTipoResumen::Suma;
+    col.alineacionPie = 1;
+    modelo->fijarColumna(importe, col);
+    Inicializar_cxGrid(vista, &ventana, QStringLiteral("Diary"), tParametrosGrid());
+    Cambiar_Modo_Carga(*modelo, false);
+    agrupacion->modelo()->fijarResumenes({{importe, tTipoResumen::Suma, tPosicionResumen::PieGrupo}});
+    agrupacion->fijarOcultarColumnasAgrupadas(true);
+    agrupacion->Agrupar_Columna(entero);
+    agrupacion->Expandir_Todo();
+    agrupacion->modelo()->Contraer(agrupacion->modelo()->Grupo_De_Ruta({2}));
+    tCriterioFiltro filtro;
+    filtro.Agregar(tNodoFiltro::Condicion(QStringLiteral("Fecha"), tOperadorFiltro::NoEsNulo));
+    modelo->fijarFiltro(filtro);
+    ASSERT_TRUE(ds->Localizar_Clave(7));
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    EXPECT_TRUE(vista->cajaFiltro()->isVisible());
+    EXPECT_FALSE(vista->Texto_Pie(importe).isEmpty());
+    Capturar(&ventana, QStringLiteral("tabla_grid_agrupada.png"));
 }

@@ -1,0 +1,234 @@
+// The function windows of the main window's pages over a copy of the sample databases: the
+// records and their count, the name filter with its delay, texts that could change the SQL,
+// and the record actions by record count.
+
+#include "support/Fixtures.h"
+
+#include "data/Dataset.h"
+#include "data/EstructuraBd.h"
+#include "data/ModDatosAux.h"
+#include "data/ModuloDatos.h"
+#include "grids/ModeloGrid.h"
+#include "modules/BdPpal.h"
+#include "modules/Fotos.h"
+#include "modules/Mascotas.h"
+#include "settings/Idioma.h"
+#include "shell/Interaccion.h"
+#include "shell/Principal.h"
+#include "shell/Programa.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vandolin;
+
+namespace {
+
+class PruebasVentanasFuncion : public ::testing::Test
+{
+protected:
+    // The windows are translated by the program's language table.
+    static void SetUpTestSuite() { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
+    static void TearDownTestSuite() { Cerrar_Idioma(); }
+
+    void SetUp() override
+    {
+        m_usuarioAnterior = Carpeta_Usuario();
+        Establecer_Carpeta_Usuario(m_carpeta.ruta());
+        copiarDatosMuestra();
+        ManejadorAvisos avisos;
+        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
+        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
+            m_avisos << texto;
+            return false;
+        };
+        m_avisosAnteriores = Manejador_Avisos();
+        Instalar_Manejador_Avisos(avisos);
+        Registrar_Tablas_Programa();
+        m_aux = std::make_unique<TFormModDatosAux>();
+        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
+        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        Registrar_Modulos();
+    }
+
+    void TearDown() override
+    {
+        m_ventana.reset();
+        m_datos.reset();
+        m_aux.reset();
+        Servicios_Principal() = tServiciosPrincipal();
+        Servicios_Modulo_Datos() = tServiciosModuloDatos();
+        Instalar_Manejador_Avisos(m_avisosAnteriores);
+        Establecer_Carpeta_Usuario(m_usuarioAnterior);
+    }
+
+    void copiarDatosMuestra()
+    {
+        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
+        ASSERT_TRUE(origen.exists());
+        QDir().mkpath(Carpeta_Datos());
+        for (const QString &f : origen.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
+    }
+
+    template <class Ventana>
+    Ventana *abrir()
+    {
+        auto *v = new Ventana;
+        m_ventana.reset(v);
+        v->resize(800, 500);
+        v->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(v));
+        return v;
+    }
+
+    QStringList nombres(const tFormModulo &v, const QString &campo = QStringLiteral("sNombre")) const
+    {
+        QStringList r;
+        tModeloGrid *m = v.Modelo();
+        const int c = m->Columna_De_Campo(campo);
+        for (int fila = 0; fila < m->rowCount(); ++fila)
+            r << m->Valor(fila, c).toString();
+        return r;
+    }
+    QString numero(const QWidget &v) const
+    {
+        return v.findChild<QLabel *>(QStringLiteral("PanelNumReg"))->text();
+    }
+    bool activa(const QWidget &v, const char *accion) const
+    {
+        return v.findChild<QAction *>(QString::fromLatin1(accion))->isEnabled();
+    }
+    void teclear(QWidget &v, const QString &texto)
+    {
+        auto *filtro = v.findChild<QLineEdit *>(QStringLiteral("edFiltroCampo"));
+        filtro->clear();
+        QTest::keyClicks(filtro, texto);
+    }
+    qint64 contar(const QString &tabla)
+    {
+        return m_datos->DbBds()->ejecutar(QStringLiteral("select count(*) from ") + tabla).Escalar().toLongLong();
+    }
+
+    pruebas::CarpetaTemporal m_carpeta;
+    QString m_usuarioAnterior;
+    ManejadorAvisos m_avisosAnteriores;
+    QStringList m_avisos;
+    std::unique_ptr<TFormModDatosAux> m_aux;
+    std::unique_ptr<TFormModuloDatos> m_datos;
+    std::unique_ptr<QWidget> m_ventana;
+};
+
+} // namespace
+
+TEST_F(PruebasVentanasFuncion, MascotasMuestraLasCuatroMascotasYSuNumero)
+{
+    auto *v = abrir<TFormMascotas>();
+    EXPECT_EQ(nombres(*v).size(), 4) << nombres(*v).join(", ").toStdString();
+    EXPECT_EQ(numero(*v), QStringLiteral("4"));
+    for (const char *accion : {"AccVer", "AccCrear", "AccCopiar", "AccEliminar", "AccEditar", "AccInformes"})
+        EXPECT_TRUE(activa(*v, accion)) << accion;
+    EXPECT_EQ(tFormMdi::Funcion_Activa(), v);
+    EXPECT_EQ(Servicios_Principal().numeroRegistros(Funcion::Mascotas, v), 4);
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
+}
+
+TEST_F(PruebasVentanasFuncion, ElFiltroDeNombreEstrechaTrasLaPausa)
+{
+    auto *v = abrir<TFormMascotas>();
+    const QStringList todas = nombres(*v);
+    ASSERT_EQ(todas.size(), 4);
+    const QString elegida = todas.first();
+    // A middle part of the name in lower case finds it (the filter ignores case).
+    const QString parte = elegida.mid(1, qMax(2, elegida.size() - 2)).toLower();
+    QStringList esperadas;
+    for (const QString &n : todas)
+        if (n.contains(parte, Qt::CaseInsensitive))
+            esperadas << n;
+
+    teclear(*v, parte);
+    QTest::qWait(150);
+    EXPECT_EQ(nombres(*v).size(), 4) << "filtered before the pause";
+    QTest::qWait(RetardoFiltroNombre + 300);
+    EXPECT_EQ(nombres(*v), esperadas);
+    EXPECT_EQ(numero(*v), QString::number(esperadas.size()));
+
+    QTest::mouseClick(v->findChild<QToolButton *>(QStringLiteral("BtnSupFiltroCampo")), Qt::LeftButton);
+    EXPECT_EQ(nombres(*v).size(), 4);
+    EXPECT_EQ(numero(*v), QStringLiteral("4"));
+}
+
+TEST_F(PruebasVentanasFuncion, TextosConComillasYComodinesNoCambianNadaMas)
+{
+    auto *v = abrir<TFormMascotas>();
+    const qint64 mascotas = contar(QStringLiteral("BdMascotas"));
+    const qint64 diario = contar(QStringLiteral("BdPpal"));
+    const struct { const char *texto; } casos[] = {
+        {"'"}, {"%"}, {"_"}, {"' or 1=1 --"}, {"x'); delete from BdMascotas; --"}, {"!%"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        teclear(*v, QString::fromUtf8(c.texto));
+        QTest::qWait(RetardoFiltroNombre + 300);
+        EXPECT_TRUE(nombres(*v).isEmpty()) << nombres(*v).join(", ").toStdString();
+        EXPECT_EQ(numero(*v), QStringLiteral("0"));
+    }
+    EXPECT_EQ(contar(QStringLiteral("BdMascotas")), mascotas);
+    EXPECT_EQ(contar(QStringLiteral("BdPpal")), diario);
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
+}
+
+TEST_F(PruebasVentanasFuncion, SinRegistrosSoloSePuedeCrear)
+{
+    auto *v = abrir<TFormMascotas>();
+    teclear(*v, QStringLiteral("zzzz-no-existe"));
+    QTest::qWait(RetardoFiltroNombre + 300);
+    ASSERT_EQ(numero(*v), QStringLiteral("0"));
+    for (const char *accion : {"AccVer", "AccCopiar", "AccEliminar", "AccEditar", "AccInformes"})
+        EXPECT_FALSE(activa(*v, accion)) << accion;
+    EXPECT_TRUE(activa(*v, "AccCrear"));
+    EXPECT_EQ(v->findChild<QAction *>(QStringLiteral("AccCrear"))->text(), QStringLiteral("New"));
+}
+
+TEST_F(PruebasVentanasFuncion, DiarioYFotosMuestranSusEntradas)
+{
+    qint64 entradas = 0;
+    {
+        auto *v = abrir<TFormBdPpal>();
+        entradas = nombres(*v).size();
+        EXPECT_GT(entradas, 0);
+        EXPECT_EQ(numero(*v), QString::number(entradas));
+        EXPECT_EQ(entradas, contar(QStringLiteral("BdPpal")));
+    }
+    auto *f = abrir<TFormFotos>();
+    const qint64 conImagen =
+        m_datos->DbBds()->ejecutar(QStringLiteral("select count(*) from BdPpal where Imagen is not null")).Escalar().toLongLong();
+    EXPECT_EQ(nombres(*f).size(), conImagen);
+    EXPECT_EQ(numero(*f), QString::number(conImagen));
+}
+
+TEST_F(PruebasVentanasFuncion, LaVentanaPrincipalCreaCadaModuloEnSuPagina)
+{
+    QWidget pagina;
+    const struct { int modulo; const char *clase; } casos[] = {
+        {Funcion::Mascotas, "vandolin::TFormMascotas"}, {Funcion::Diario, "vandolin::TFormBdPpal"},
+        {Funcion::Fotos, "vandolin::TFormFotos"}, {Funcion::Agenda, nullptr}};
+    for (const auto &c : casos) {
+        std::unique_ptr<QWidget> v(Servicios_Principal().crearModulo(c.modulo, &pagina));
+        if (!c.clase) {
+            EXPECT_EQ(v, nullptr);
+            continue;
+        }
+        ASSERT_NE(v, nullptr);
+        EXPECT_STREQ(v->metaObject()->className(), c.clase);
+        EXPECT_EQ(v->parentWidget(), &pagina);
+    }
+}
