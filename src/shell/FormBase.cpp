@@ -297,8 +297,12 @@ void aplicarControlEdicion(QWidget *w, const tAspectoVentanas &a)
 void aplicarColorGrid(QAbstractItemView *vista, const tAspectoVentanas &a)
 {
     QPalette p = vista->palette();
-    if (a.colorGrids.isValid())
+    if (a.colorGrids.isValid()) {
         p.setColor(QPalette::Base, a.colorGrids);
+        // The cell text must stay readable on the grid colour whatever the skin's own text colour
+        // (a dark skin's light text on a white grid would be almost invisible).
+        p.setColor(QPalette::Text, a.colorGrids.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white));
+    }
     // The selected row keeps the selection colour while the grid has no focus.
     const QColor seleccion = a.colorSeleccion.isValid()
                                  ? a.colorSeleccion

@@ -387,9 +387,35 @@ TEST_F(Ventanas, AplicarOpcionesTomaFuentesYColores)
     EXPECT_EQ(combo->maxVisibleItems(), 20);
     EXPECT_EQ(tabla->font().family(), QStringLiteral("Georgia"));
     EXPECT_EQ(tabla->palette().color(QPalette::Base), QColor(0xE8, 0xE8, 0xEA));
+    EXPECT_EQ(tabla->palette().color(QPalette::Text), QColor(Qt::black)) << "dark text on a light grid";
     EXPECT_NE(dentroIncrustada->font().family(), QStringLiteral("Tahoma"))
         << "an embedded base window is left to its own look";
     EXPECT_EQ(*pasos, QStringList{"componentes"});
+}
+
+// A skin may give light text (a dark skin) while the grid colour of the settings is light: the
+// cell text must follow the grid colour, not the skin, or rows become unreadable.
+TEST_F(Ventanas, ElTextoDeLaRejillaSeLeeSobreSuColor)
+{
+    const struct { qint32 colorGrids; QColor texto; } casos[] = {
+        {0x00FFFFFF, QColor(Qt::black)},
+        {0x00E0FFFF, QColor(Qt::black)},
+        {0x00202020, QColor(Qt::white)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.colorGrids);
+        tFormBase<QWidget> v;
+        v.setObjectName("TFormRejilla");
+        auto *tabla = new QTableView(&v);
+        QPalette oscura = tabla->palette();
+        oscura.setColor(QPalette::Text, QColor(0xE6, 0xE8, 0xEB));
+        tabla->setPalette(oscura);
+        trAspectoOpciones o;
+        o.ColorGrids = c.colorGrids;
+        Recibir_Aspecto_Opciones(o);
+        Aplicar_Opciones_Ventana(&v);
+        EXPECT_EQ(tabla->palette().color(QPalette::Text), c.texto);
+    }
 }
 
 TEST(ColoresGuardados, ComoQColor)
