@@ -11,6 +11,17 @@ using namespace vandolin;
 
 namespace pruebas {
 
+int codigoDe(const std::function<void()> &accion)
+{
+    try {
+        accion();
+    } catch (const vandolin::tErrorBd &e) {
+        return e.Codigo();
+    }
+    return -1;
+}
+
+
 namespace {
 
 bool hayServidor(QString &motivo)

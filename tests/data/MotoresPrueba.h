@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ std::string Nombre_Motor(const ::testing::TestParamInfo<Motor> &info);
 
 // The table most cases use: one field of every type, a case-insensitive unique name.
 vandolin::tDefTabla Tabla_Prueba(const QString &nombre = QStringLiteral("BdPrueba"));
+
+// The engine code of the database error the action raises, or -1 when it raises none.
+int codigoDe(const std::function<void()> &accion);
 
 class PruebaMotores : public ::testing::TestWithParam<Motor>
 {

@@ -22,20 +22,6 @@
 using namespace vandolin;
 using namespace pruebas;
 
-namespace {
-
-int codigoDe(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
-} // namespace
-
 class PruebasConexion : public PruebaMotores {};
 
 INSTANTIATE_TEST_SUITE_P(Motores, PruebasConexion, ::testing::Values(Motor::SqlCipher, Motor::Postgres), Nombre_Motor);

@@ -11,20 +11,6 @@
 using namespace vandolin;
 using namespace pruebas;
 
-namespace {
-
-int codigoDe(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
-} // namespace
-
 class PruebasDataset : public PruebaMotores
 {
 protected:

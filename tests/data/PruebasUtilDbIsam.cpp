@@ -130,16 +130,6 @@ qint64 cuenta(tConexionBd &bd, const QString &tabla)
     return bd.ejecutar(QStringLiteral("SELECT count(*) FROM %1").arg(tabla)).Escalar().toLongLong();
 }
 
-int codigoDe(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
 // A folder of table files with its own connection (the embedded engine only).
 struct CarpetaTablas
 {

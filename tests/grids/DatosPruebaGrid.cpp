@@ -120,4 +120,21 @@ QList<qint64> PruebaGrid::Claves_Sql(const QString &sql)
     return claves;
 }
 
+QVariant moneda(const char *texto)
+{
+    return QVariant::fromValue(*vandolin::tMoneda::De_Texto(QString::fromLatin1(texto)));
+}
+
+vandolin::tCriterioFiltro criterio(const vandolin::tNodoFiltro &nodo)
+{
+    vandolin::tCriterioFiltro c;
+    c.Agregar(nodo);
+    return c;
+}
+
+vandolin::tNodoFiltro cond(const char *campo, vandolin::tOperadorFiltro op, const QVariantList &valores)
+{
+    return vandolin::tNodoFiltro::Condicion(QString::fromLatin1(campo), op, valores);
+}
+
 } // namespace pruebas

@@ -37,4 +37,9 @@ protected:
 // Collects the warnings of model testers while a test runs.
 QStringList &Quejas_Probador();
 
+// Small builders of values and filter criteria the grid suites share.
+QVariant moneda(const char *texto);
+vandolin::tCriterioFiltro criterio(const vandolin::tNodoFiltro &nodo);
+vandolin::tNodoFiltro cond(const char *campo, vandolin::tOperadorFiltro op, const QVariantList &valores = {});
+
 } // namespace pruebas

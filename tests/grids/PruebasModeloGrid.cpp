@@ -14,19 +14,6 @@ using namespace pruebas;
 
 namespace {
 
-QVariant moneda(const char *texto) { return QVariant::fromValue(*tMoneda::De_Texto(QString::fromLatin1(texto))); }
-
-tCriterioFiltro criterio(const tNodoFiltro &nodo)
-{
-    tCriterioFiltro c;
-    c.Agregar(nodo);
-    return c;
-}
-
-tNodoFiltro cond(const char *campo, tOperadorFiltro op, const QVariantList &valores = {})
-{
-    return tNodoFiltro::Condicion(QString::fromLatin1(campo), op, valores);
-}
 
 std::vector<tNodoFiltro> nodos(std::initializer_list<tNodoFiltro> lista) { return std::vector<tNodoFiltro>(lista); }
 

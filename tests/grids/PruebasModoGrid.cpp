@@ -12,19 +12,6 @@ using namespace pruebas;
 
 namespace {
 
-QVariant moneda(const char *texto) { return QVariant::fromValue(*tMoneda::De_Texto(QString::fromLatin1(texto))); }
-
-tCriterioFiltro criterio(const tNodoFiltro &nodo)
-{
-    tCriterioFiltro c;
-    c.Agregar(nodo);
-    return c;
-}
-
-tNodoFiltro cond(const char *campo, tOperadorFiltro op, const QVariantList &valores = {})
-{
-    return tNodoFiltro::Condicion(QString::fromLatin1(campo), op, valores);
-}
 
 // Puts the unit-wide hooks back as they were when the test ends.
 struct RestaurarUnidad
