@@ -10,7 +10,8 @@ PACKAGES=(
   zlib1g-dev nettle-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth imagemagick
+  fonts-liberation2 xvfb xauth imagemagick poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
 missing=()
