@@ -98,12 +98,12 @@ const QList<tEtiquetaDiseno> EtiquetasMascotas = {
     {"sPropietario", "Propietario"},
 };
 const QList<tEtiquetaDiseno> EtiquetasPpal = {
-    {"sMascota", "Mascota"}, {"sEdad", "Edad"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
+    {"Fecha", "Fecha"}, {"sMascota", "Mascota"}, {"sEdad", "Edad"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
     {"sContacto", "Contacto"}, {"mVinculo", "Vínculo"}, {"sVinculo", "Vínculo"},
     {"sTranscurrido", "Transcurrido"},
 };
 const QList<tEtiquetaDiseno> EtiquetasFotos = {
-    {"sMascota", "Mascota"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
+    {"Fecha", "Fecha"}, {"sMascota", "Mascota"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
     {"sContacto", "Contacto"}, {"mVinculo", "Vínculo"}, {"sVinculo", "Vínculo"},
 };
 const QList<tEtiquetaDiseno> EtiquetasAgenda = {

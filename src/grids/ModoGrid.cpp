@@ -482,9 +482,11 @@ QVector<tElementoColumna> Lista_Valores_Filtro(tModeloGrid &vista, int columna)
     informarFallos(QStringLiteral("Error reading the values of the column"), [&] {
         CursorEspera espera;
         tConexionBd &bd = *ds->conexion();
-        const QString base = Sql_Sin_Orden(vista.sqlBase().isEmpty() ? Sql_Dataset(*ds) : vista.sqlBase());
         const QString externa = unidad().filtroExterno ? unidad().filtroExterno(*ds) : QString();
         const QString condicion = unirCondiciones({externa, filtroDataset(*ds)});
+        // The joins that neither the column nor the filters need are left out of the list's query.
+        const QString base = tDataset::Reducir_Sql(vista.sqlBase().isEmpty() ? Sql_Dataset(*ds) : vista.sqlBase(),
+                                                   {campo, condicion});
         const QString origen = QStringLiteral("(SELECT * FROM (\n") + base + QStringLiteral("\n) q")
             + (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion) + QStringLiteral(") a");
         const bool distinto = tipo != tTipoCampo::Memo && tipo != tTipoCampo::Blob;
@@ -571,7 +573,9 @@ void Calcular_Resumenes_Sql(tModeloGrid &vista)
         QString item;
         switch (col.resumen) {
         case tTipoResumen::Cuenta:
-            item = vista.resumenesIgnoranVacios() ? QStringLiteral("COUNT(%1)").arg(f) : QStringLiteral("COUNT(*)");
+            // An empty text counts as an empty value, as it does in a view that holds its rows.
+            item = campo->tipo() == tTipoCampo::Texto || campo->tipo() == tTipoCampo::Memo
+                ? QStringLiteral("COUNT(NULLIF(%1, ''))").arg(f) : QStringLiteral("COUNT(%1)").arg(f);
             break;
         case tTipoResumen::Suma: item = QStringLiteral("SUM(%1)").arg(f); break;
         case tTipoResumen::Minimo: item = QStringLiteral("MIN(%1)").arg(f); break;

@@ -752,7 +752,11 @@ void tVistaTabla::colocarPartes()
         return;
     const int altoPie = m_pieVisible ? m_pie->sizeHint().height() : 0;
     const int altoCaja = m_caja->isVisibleTo(this) ? m_caja->sizeHint().height() : 0;
-    const QMargins margenes(0, 0, 0, altoPie + altoCaja);
+    // The table keeps its headers in the left and top margins; the footer and the filter box
+    // take the bottom one.
+    const int izquierda = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    const int arriba = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    const QMargins margenes(izquierda, arriba, 0, altoPie + altoCaja);
     if (viewportMargins() != margenes)
         setViewportMargins(margenes);
     const QRect vp = viewport()->geometry();

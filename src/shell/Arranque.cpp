@@ -7,6 +7,7 @@
 #include "modules/Modulos.h"
 #include "data/NombresBd.h"
 #include "settings/AlmacenOpciones.h"
+#include "settings/Traductor.h"
 #include "shell/ArranqueCore.h"
 #include "shell/Avisos.h"
 #include "shell/Comun.h"
@@ -17,6 +18,7 @@
 #include "shell/Principal.h"
 #include "shell/Programa.h"
 #include "shell/Splash.h"
+#include "tools/BotonCalculadora.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +123,7 @@ int Ejecutar_Programa(QApplication &app)
     {
         CursorEspera espera;
         principal = Crear_Ventana_Principal(lectura);
+        Registrar_Calculadora(principal);
     }
     QObject::connect(&instancia, &InstanciaUnica::peticionRestaurar, principal,
                      &TFormPrincipal::Atender_Peticion_Restaurar);
@@ -130,6 +133,9 @@ int Ejecutar_Programa(QApplication &app)
         CursorEspera espera;
         datosAux = std::make_unique<TFormModDatosAux>();
         datos = std::make_unique<TFormModuloDatos>(*datosAux);
+        // The data modules' field labels (the grids' column captions) in the program's language.
+        Traducir_Modulo_Datos(datosAux.get());
+        Traducir_Modulo_Datos(datos.get());
         Conectar_Modulo_Datos(*datos);
     }
     Esperar_Splash();

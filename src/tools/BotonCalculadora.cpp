@@ -2,6 +2,8 @@
 
 #include "tools/Calculadora.h"
 
+#include "shell/Principal.h"
+
 namespace vandolin {
 
 tBotonCalculadora::tBotonCalculadora(QWidget *padre)
@@ -22,6 +24,11 @@ void tBotonCalculadora::Fijar_Titulo(const QString &titulo)
     m_titulo = titulo;
     if (m_calculadora && !titulo.isEmpty())
         m_calculadora->setWindowTitle(titulo);
+}
+
+TFmCalculadora *tBotonCalculadora::Calculadora() const
+{
+    return m_calculadora;
 }
 
 void tBotonCalculadora::Abrir_Calculadora()
@@ -48,6 +55,17 @@ void tBotonCalculadora::Cerrar_Calculadora()
         return;
     m_calculadora->close();
     delete m_calculadora.data();
+}
+
+void Registrar_Calculadora(QWidget *dueno)
+{
+    QPointer<tBotonCalculadora> boton = new tBotonCalculadora(dueno);
+    Servicios_Principal().calculadora = [boton]() -> QWidget * {
+        if (!boton)
+            return nullptr;
+        boton->Abrir_Calculadora();
+        return boton->Calculadora();
+    };
 }
 
 } // namespace vandolin

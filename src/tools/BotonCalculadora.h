@@ -25,7 +25,7 @@ public:
     void Fijar_Titulo(const QString &titulo);
 
     // The calculator window, or nullptr before the first use.
-    TFmCalculadora *Calculadora() const { return m_calculadora; }
+    TFmCalculadora *Calculadora() const;
     // Creates the window on first use and shows it (what a click does).
     void Abrir_Calculadora();
     // Clears the calculator's state, registers included, when the settings are applied.
@@ -37,5 +37,9 @@ private:
     QString m_titulo;
     QPointer<TFmCalculadora> m_calculadora;
 };
+
+// Gives the main window its calculator command: a calculator button owned by `dueno` (the main
+// window) whose window the command shows.
+void Registrar_Calculadora(QWidget *dueno);
 
 } // namespace vandolin

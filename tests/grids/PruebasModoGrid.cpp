@@ -373,7 +373,8 @@ TEST_P(PruebasModoGrid, ResumenesDelMotorIgualesALosDeMemoria)
     const Item items[] = {{"Importe", tTipoResumen::Suma}, {"Importe", tTipoResumen::Minimo}, {"Importe", tTipoResumen::Maximo},
                           {"Importe", tTipoResumen::Media}, {"Importe", tTipoResumen::Cuenta}, {"Entero", tTipoResumen::Suma},
                           {"Entero", tTipoResumen::Media}, {"Real", tTipoResumen::Suma}, {"Real", tTipoResumen::Cuenta},
-                          {"Fecha", tTipoResumen::Minimo}, {"Momento", tTipoResumen::Maximo}, {"Hora", tTipoResumen::Maximo}};
+                          {"Fecha", tTipoResumen::Minimo}, {"Momento", tTipoResumen::Maximo}, {"Hora", tTipoResumen::Maximo},
+                          {"sNombre", tTipoResumen::Cuenta}, {"mNotas", tTipoResumen::Cuenta}};
     QVector<tColumnaGrid> columnas;
     for (const Item &i : items) {
         tColumnaGrid c;
@@ -420,6 +421,8 @@ TEST_P(PruebasModoGrid, ResumenesDelMotorIgualesALosDeMemoria)
     EXPECT_EQ(grid->Valor_Resumen(8).toLongLong(), 5);      // Real not empty
     EXPECT_EQ(grid->Valor_Resumen(9).toDate(), QDate(2018, 5, 5));
     EXPECT_EQ(grid->Valor_Resumen(11).toTime(), QTime(15, 0));
+    EXPECT_EQ(grid->Valor_Resumen(12).toLongLong(), 6);     // the empty name is not counted
+    EXPECT_EQ(grid->Valor_Resumen(13).toLongLong(), 4);     // nor the empty or missing notes
     // Totals of a lookup column are not the engine's to give.
     EXPECT_TRUE(grid->Valor_Resumen(int(std::size(items))).isNull());
 }

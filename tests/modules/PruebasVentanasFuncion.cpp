@@ -13,12 +13,15 @@
 #include "modules/Fotos.h"
 #include "modules/Mascotas.h"
 #include "settings/Idioma.h"
+#include "settings/Traductor.h"
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
 #include "shell/Programa.h"
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +59,8 @@ protected:
         Registrar_Tablas_Programa();
         m_aux = std::make_unique<TFormModDatosAux>();
         m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
+        Traducir_Modulo_Datos(m_aux.get());
+        Traducir_Modulo_Datos(m_datos.get());
         ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
         Registrar_Modulos();
     }
@@ -231,4 +236,24 @@ TEST_F(PruebasVentanasFuncion, LaVentanaPrincipalCreaCadaModuloEnSuPagina)
         EXPECT_STREQ(v->metaObject()->className(), c.clase);
         EXPECT_EQ(v->parentWidget(), &pagina);
     }
+}
+
+TEST_F(PruebasVentanasFuncion, LaTablaMuestraLosTitulosDeSusColumnas)
+{
+    auto *v = abrir<TFormBdPpal>();
+    auto *grid = v->findChild<QTableView *>(QStringLiteral("cxGrid"));
+    ASSERT_NE(grid, nullptr);
+    QHeaderView *cabecera = grid->horizontalHeader();
+    EXPECT_TRUE(cabecera->isVisible());
+    EXPECT_GT(cabecera->height(), 10);
+    EXPECT_TRUE(grid->verticalHeader()->isVisible());
+    // The rows start below the header and right of the indicator, not under them.
+    EXPECT_GE(grid->viewport()->geometry().top(), cabecera->geometry().bottom());
+    EXPECT_GE(grid->viewport()->geometry().left(), grid->verticalHeader()->geometry().right());
+    QStringList titulos;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            titulos << grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Date"))) << titulos.join(", ").toStdString();
+    EXPECT_FALSE(titulos.contains(QString())) << titulos.join(", ").toStdString();
 }
