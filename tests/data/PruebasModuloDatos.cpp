@@ -5,6 +5,7 @@
 // engines runs on both.
 
 #include "MotoresPrueba.h"
+#include "support/CapturaAvisos.h"
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
@@ -29,62 +30,6 @@ using namespace vandolin;
 using namespace pruebas;
 
 namespace {
-
-struct Aviso
-{
-    QString titulo;
-    QString texto;
-    TipoAviso tipo;
-    bool pregunta;
-};
-
-// Takes the message boxes (questions answered from a queue, No when it is empty) and the busy
-// cursor for the life of a test; errors go to a reporter that logs only when asked.
-class Capturas
-{
-public:
-    explicit Capturas(bool conLog = false) : m_anteriores(Manejador_Avisos()), m_reportero(conLog)
-    {
-        m_reportero.Instalar(conLog);
-        ManejadorAvisos m;
-        m.avisar = [this](const QString &titulo, const QString &texto, TipoAviso tipo) {
-            avisos << Aviso{titulo, texto, tipo, false};
-        };
-        m.confirmar = [this](const QString &titulo, const QString &texto, bool, BotonesAviso, TipoAviso tipo) {
-            avisos << Aviso{titulo, texto, tipo, true};
-            return respuestas.isEmpty() ? false : respuestas.dequeue();
-        };
-        Instalar_Manejador_Avisos(m);
-        ManejadorCursor c;
-        c.empujarEspera = [this] { ++empujados; };
-        c.sacar = [this] { ++sacados; };
-        Instalar_Manejador_Cursor(c);
-    }
-    ~Capturas()
-    {
-        Instalar_Manejador_Avisos(m_anteriores);
-        Instalar_Manejador_Cursor({});
-    }
-    Capturas(const Capturas &) = delete;
-    Capturas &operator=(const Capturas &) = delete;
-
-    QStringList textos() const
-    {
-        QStringList t;
-        for (const Aviso &a : avisos)
-            t << a.texto;
-        return t;
-    }
-
-    QList<Aviso> avisos;
-    QQueue<bool> respuestas;
-    int empujados = 0;
-    int sacados = 0;
-
-private:
-    ManejadorAvisos m_anteriores;
-    tExcepcion m_reportero;
-};
 
 // A connection that keeps every statement it passes on.
 class tConexionGrabadora : public tConexionBd

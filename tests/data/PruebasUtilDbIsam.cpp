@@ -4,6 +4,7 @@
 // runs on both.
 
 #include "MotoresPrueba.h"
+#include "support/CapturaAvisos.h"
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
@@ -22,60 +23,6 @@ using namespace vandolin;
 using namespace pruebas;
 
 namespace {
-
-struct Aviso
-{
-    QString titulo;
-    QString texto;
-    TipoAviso tipo;
-};
-
-// Takes the message boxes and the busy cursor for the life of a test; errors go to a reporter
-// that writes no log.
-class Capturas
-{
-public:
-    Capturas() : m_anteriores(Manejador_Avisos())
-    {
-        m_reportero.Instalar(false);
-        ManejadorAvisos m;
-        m.avisar = [this](const QString &titulo, const QString &texto, TipoAviso tipo) {
-            avisos << Aviso{titulo, texto, tipo};
-        };
-        m.confirmar = [this](const QString &titulo, const QString &texto, bool, BotonesAviso, TipoAviso tipo) {
-            avisos << Aviso{titulo, texto, tipo};
-            return false;
-        };
-        Instalar_Manejador_Avisos(m);
-        ManejadorCursor c;
-        c.empujarEspera = [this] { ++empujados; };
-        c.sacar = [this] { ++sacados; };
-        Instalar_Manejador_Cursor(c);
-    }
-    ~Capturas()
-    {
-        Instalar_Manejador_Avisos(m_anteriores);
-        Instalar_Manejador_Cursor({});
-    }
-    Capturas(const Capturas &) = delete;
-    Capturas &operator=(const Capturas &) = delete;
-
-    QStringList textos() const
-    {
-        QStringList t;
-        for (const Aviso &a : avisos)
-            t << a.texto;
-        return t;
-    }
-
-    QList<Aviso> avisos;
-    int empujados = 0;
-    int sacados = 0;
-
-private:
-    ManejadorAvisos m_anteriores;
-    tExcepcion m_reportero{false};
-};
 
 QByteArray leerFichero(const QString &ruta)
 {
