@@ -508,6 +508,11 @@ void TFormModuloDatos::conectarCarpeta(const QString &carpeta)
             conexion->Agregar_Clave(clave);
     conexion->Fijar_Clave_Nuevas_Tablas(Clave_Tablas());
     agregarClavesPrograma(*conexion);
+    tConexionSqlCipher *sesion = conexion.get();
+    conexion->alPedirClave = [sesion](const QString &tabla) {
+        const auto &pedir = Servicios_Modulo_Datos().pedirClaveTabla;
+        return pedir && pedir(*sesion, tabla);
+    };
     Usar_Conexion(std::move(conexion));
 }
 

@@ -37,6 +37,7 @@
 namespace vandolin {
 
 class tConexionBd;
+class tConexionSqlCipher;
 class tModeloGrid;
 class TFormModDatosAux;
 
@@ -86,6 +87,10 @@ struct tServiciosModuloDatos
     std::function<void()> terminarPrograma;
     // Gives a memo control the common memo menu and the memo viewer on double click.
     std::function<void(QObject *control)> prepararMemo;
+    // The engine's password request on the data folder's session: no password of its list opens
+    // the table.  True to try again (after adding a password to the session), false to give up.
+    // Empty: the session gives up at once.
+    std::function<bool(tConexionSqlCipher &conexion, const QString &tabla)> pedirClaveTabla;
 };
 
 tServiciosModuloDatos &Servicios_Modulo_Datos();

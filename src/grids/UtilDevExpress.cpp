@@ -760,8 +760,8 @@ void tVistaTabla::colocarPartes()
     if (viewportMargins() != margenes)
         setViewportMargins(margenes);
     const QRect vp = viewport()->geometry();
-    const int barra = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
-    const int y = vp.bottom() + 1 + barra;
+    // The footer and the filter box sit right under the rows, above the horizontal scroll bar.
+    const int y = vp.bottom() + 1;
     m_pie->setVisible(m_pieVisible);
     m_pie->setGeometry(vp.left(), y, vp.width(), altoPie);
     m_caja->setGeometry(frameWidth(), y + altoPie, width() - 2 * frameWidth(), altoCaja);

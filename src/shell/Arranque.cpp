@@ -4,7 +4,19 @@
 #include "data/FormEstructuraBd.h"
 #include "data/ModDatosAux.h"
 #include "data/ModuloDatos.h"
+#include "grids/Config.h"
+#include "grids/UtilDevExpress.h"
+#include "media/EditarDocRtf.h"
+#include "media/QRepPreview.h"
+#include "media/VerImagenes.h"
+#include "media/VerMemo.h"
+#include "modules/Agenda.h"
+#include "safety/HacerBackup.h"
+#include "safety/ReindexarBD.h"
+#include "security/PalabraAccesoCore.h"
+#include "security/RegistroSeguridad.h"
 #include "modules/Modulos.h"
+#include "modules/TablasAuxiliares.h"
 #include "data/NombresBd.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Traductor.h"
@@ -17,7 +29,11 @@
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
 #include "shell/Programa.h"
+#include "settings/Opciones.h"
+#include "shell/FormComun.h"
 #include "shell/Splash.h"
+#include "tools/TapiDialer.h"
+#include "tools/TapiDialerEscritorio.h"
 #include "tools/BotonCalculadora.h"
 
 #include <QApplication>
@@ -95,6 +111,30 @@ void Conectar_Modulo_Datos(TFormModuloDatos &datos)
     s.cerrarDatos = [&datos] { datos.Cerrar_Bases_Datos_Permanentes(); };
 }
 
+// The commands and shared services that windows of other subsystems give the main window and
+// each other.
+void Conectar_Servicios_Ventanas(TFormPrincipal *principal)
+{
+    Registrar_Comun();
+    Registrar_Calculadora(principal);
+    Registrar_Marcador_Telefono();
+    Servicios_Comun().llamarTelefono = [](const QString &parte, const QString &numero) {
+        Llamar_Telefono(numero, parte);
+    };
+    Servicio_Llamar_Telefono() = [](const QString &numero, const QString &nombre) { Llamar_Telefono(numero, nombre); };
+    Registrar_Tablas_Auxiliares();
+    Registrar_Opciones();
+    Registrar_Backup();
+    Registrar_Mantenimiento();
+    Servicios_Principal().passwordSesion = Almacen_Password;
+    Registrar_Visor_Imagenes();
+    Registrar_Procesador();
+    Fijar_Enganche_Grid(Enganchar_Configuracion_Grid);
+    Registrar_Configuraciones();
+    Servicios_Informes().textoCabecera = [] { return FormComun() ? FormComun()->Texto_Cabecera_Informes() : QString(); };
+    Servicios_Informes().textoPie = [] { return FormComun() ? FormComun()->Texto_Pie_Informes() : QString(); };
+}
+
 } // namespace
 
 int Ejecutar_Programa(QApplication &app)
@@ -112,6 +152,8 @@ int Ejecutar_Programa(QApplication &app)
         return 0;
 
     Fijar_Valores_Iniciales(argumentos);
+    // The password's settings defaults are registered before the settings are read.
+    Registrar_Seguridad();
     const ResultadoLecturaOpciones lectura = Leer_Opciones(Tamano_Pantalla());
     Aplicar_Opciones(Tamano_Pantalla().width());
     const trOpciones &op = Opciones();
@@ -120,10 +162,12 @@ int Ejecutar_Programa(QApplication &app)
 
     Mostrar_Splash(Titulo_Programa());
     TFormPrincipal *principal = nullptr;
+    std::unique_ptr<TFormComun> comun;
     {
         CursorEspera espera;
         principal = Crear_Ventana_Principal(lectura);
-        Registrar_Calculadora(principal);
+        comun = std::make_unique<TFormComun>();
+        Conectar_Servicios_Ventanas(principal);
     }
     QObject::connect(&instancia, &InstanciaUnica::peticionRestaurar, principal,
                      &TFormPrincipal::Atender_Peticion_Restaurar);
@@ -137,10 +181,23 @@ int Ejecutar_Programa(QApplication &app)
         Traducir_Modulo_Datos(datosAux.get());
         Traducir_Modulo_Datos(datos.get());
         Conectar_Modulo_Datos(*datos);
+        Servicios_Modulo_Datos().reparar = [] { Mantenimiento_Bd(false); };
+        // A memo control gets the shared memo menu and the memo viewer on double click.
+        const auto menuMemo = Servicios_Modulo_Datos().prepararMemo;
+        Registrar_Visor_Memo();
+        const auto visorMemo = Servicios_Modulo_Datos().prepararMemo;
+        Servicios_Modulo_Datos().prepararMemo = [menuMemo, visorMemo](QObject *control) {
+            if (menuMemo)
+                menuMemo(control);
+            visorMemo(control);
+        };
     }
     Esperar_Splash();
 
-    bool correcto = Es_Multiusuario() || Preparar_Datos_Locales(lectura.obsoleta, Opciones().VersionDatos);
+    // Data packed into the encrypted container at the last close is unpacked before anything
+    // looks at the data folder; without it the program cannot go on.
+    bool correcto = Es_Multiusuario()
+        || (Desempaquetar_Al_Iniciar() && Preparar_Datos_Locales(lectura.obsoleta, Opciones().VersionDatos));
     if (correcto && !Es_Multiusuario())
         correcto = datos->Abrir_Bases_Datos(false) && !datos->Fin_Programa_Pedido();
     int resultado = 1;
@@ -153,6 +210,7 @@ int Ejecutar_Programa(QApplication &app)
         Escribir_Opciones();
     }
     delete principal;
+    comun.reset();
     Servicios_Principal().abrirDatos = nullptr;
     Servicios_Principal().cerrarDatos = nullptr;
     datos.reset();

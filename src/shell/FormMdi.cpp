@@ -2,10 +2,13 @@
 
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
+#include "data/NombresBd.h"
 #include "grids/UtilDevExpress.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
 #include "shell/Comun.h"
+#include "shell/FormComun.h"
+#include "shell/Interaccion.h"
 #include "shell/Principal.h"
 #include "shell/PrincipalCore.h"
 #include "shell/Programa.h"
@@ -18,6 +21,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 
 namespace vandolin {
@@ -135,6 +139,8 @@ void tFormMdi::Completar_Funcion()
     prepararFiltros();
     prepararBarras();
     prepararGrid();
+    if (TFormComun *comun = FormComun())
+        comun->Instalar_Teclas_Comunes(this, true);
     AplicarOpciones();
 }
 
@@ -186,10 +192,20 @@ void tFormMdi::prepararGrid()
         return;
     tParametrosGrid p;
     p.numRegistros = [this](int numero) { MostrarNumRegistros(numero); };
+    // Double click edits: the window's own edit action, else the shared one.
     p.dobleClic = [this](const QModelIndex &) {
-        if (auto *editar = Componente<QAction>(this, "AccEditar"); editar && editar->isEnabled())
+        QAction *editar = Componente<QAction>(this, "AccEditar");
+        if (!editar && FormComun())
+            editar = FormComun()->Accion(QStringLiteral("AccEditar"));
+        if (editar && editar->isEnabled())
             editar->trigger();
     };
+    if (TFormComun *comun = FormComun()) {
+        auto *propio = Componente<QMenu>(this, "MenucxGrid");
+        p.menuRegistro = propio ? propio : comun->Menu(QStringLiteral("MenuEdicion"));
+        p.textoCabecera = [comun] { return comun->Texto_Cabecera_Informes(); };
+        p.textoPie = [comun] { return comun->Texto_Pie_Informes(); };
+    }
     p.camposBusqueda = TFormModuloDatos::Campo_Nombre(m_funcion);
     p.ordenDefecto = TFormModuloDatos::Orden_Por_Defecto(m_funcion);
     Inicializar_cxGrid(grid, this, Nombre_Modulo(m_funcion), p);
@@ -219,7 +235,133 @@ void tFormMdi::MostrarNumRegistros(qint64 numero)
 void tFormMdi::ActivarAcciones(int numero)
 {
     const qint64 registros = numero < 0 ? Num_Registros_Disponibles() : numero;
-    Activar_Acciones_Registro(this, registros, Derechos_Actuales());
+    const tDerechos derechos = Derechos_Actuales();
+    Activar_Acciones_Registro(this, registros, derechos);
+    if (TFormComun *comun = FormComun(); comun && s_funcionActiva == this)
+        comun->Activar_Acciones_Comunes(registros, derechos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages of the shared actions
+
+void tFormMdi::Recibir_Mensaje(int mensaje, int parametro)
+{
+    switch (mensaje) {
+    case MensajeComun::Buscar: Mensaje_Buscar(parametro == 1); break;
+    case MensajeComun::Localizar: Mensaje_Localizar(); break;
+    case MensajeComun::DespuesBorrar: Mensaje_Despues_Borrar(); break;
+    case MensajeComun::BorrarDisponibles: Mensaje_Borrar_Disponibles(); break;
+    case MensajeComun::ComandoRegistro:
+        if (parametro >= 0 && parametro <= int(ComandoRegistro::Informe))
+            Comando_Registro(ComandoRegistro(parametro));
+        break;
+    case MensajeComun::RefrescarQuery: Mensaje_Refrescar_Query(parametro); break;
+    case MensajeComun::CerrarFuncion: close(); break;
+    default: break;
+    }
+}
+
+void tFormMdi::Comando_Registro(ComandoRegistro) {}
+
+bool tFormMdi::prepararBusqueda()
+{
+    const tServiciosPrincipal &s = Servicios_Principal();
+    if (m_dataset && m_dataset->activo() && Es_Multiusuario() && s.conectado && s.conectado())
+        m_dataset->Refrescar();
+    return m_dataset && Hay_Registros_Disponibles(Num_Registros_Disponibles());
+}
+
+void tFormMdi::Mensaje_Buscar(bool repetir)
+{
+    if (!prepararBusqueda())
+        return;
+    const tServiciosComun &s = Servicios_Comun();
+    if (!s.buscarTexto) {
+        Avisar(QString(), QStringLiteral("The text search is not available."), TipoAviso::Informacion);
+        return;
+    }
+    s.buscarTexto(*m_dataset, Componente<QAbstractItemView>(this, "cxGrid"), repetir);
+    const bool hayTexto = s.textoBusqueda && !s.textoBusqueda().isEmpty();
+    if (TFormComun *comun = FormComun())
+        if (QAction *rep = comun->Accion(QStringLiteral("AccRepBuscar")))
+            rep->setEnabled(hayTexto);
+    if (auto *principal = qobject_cast<TFormPrincipal *>(Ventana_Principal()))
+        principal->Refrescar_Acciones();
+    if (m_dataset->despuesDeDesplazar)
+        m_dataset->despuesDeDesplazar(*m_dataset);
+}
+
+void tFormMdi::Mensaje_Localizar()
+{
+    if (!prepararBusqueda())
+        return;
+    const auto &localizar = Servicios_Comun().localizarRegistro;
+    if (!localizar) {
+        Avisar(QString(), QStringLiteral("Locating records is not available."), TipoAviso::Informacion);
+        return;
+    }
+    const QString campo = TFormModuloDatos::Campo_Nombre(m_funcion);
+    tCampo *c = m_dataset->Buscar_Campo(campo);
+    auto *grid = Componente<QAbstractItemView>(this, "cxGrid");
+    const qint64 clave = localizar(campo, c ? c->etiqueta() : campo, grid ? Filtro_SQL_Vista(grid) : QString(),
+                                   m_dataset->filtrado() ? m_dataset->filtro() : QString());
+    if (clave <= 0)
+        return;
+    {
+        tSinEvento desplazar(m_dataset->despuesDeDesplazar);
+        m_dataset->Localizar_Clave(clave);
+    }
+    if (m_dataset->despuesDeDesplazar)
+        m_dataset->despuesDeDesplazar(*m_dataset);
+}
+
+void tFormMdi::Mensaje_Despues_Borrar()
+{
+    if (m_dataset && m_dataset->despuesDeBorrar)
+        m_dataset->despuesDeBorrar(*m_dataset);
+}
+
+void tFormMdi::Mensaje_Borrar_Disponibles()
+{
+    TFormModuloDatos *datos = FormModuloDatos();
+    auto *grid = Componente<QAbstractItemView>(this, "cxGrid");
+    if (!datos || !m_dataset)
+        return;
+    if (datos->Borrar_Registros_Disponibles(m_funcion, grid ? Modelo_Grid(grid) : nullptr)) {
+        if (auto *numero = Componente<QLabel>(this, "PanelNumReg"))
+            numero->setText(QStringLiteral("0"));
+        ActivarAcciones(0);
+    }
+}
+
+void tFormMdi::Mensaje_Refrescar_Query(int funcion)
+{
+    if ((funcion != 0 && funcion != m_funcion) || !m_dataset || !m_dataset->activo())
+        return;
+    QWidget *principal = Ventana_Principal();
+    if (!principal || QApplication::activeWindow() != principal)
+        return;
+    m_dataset->Refrescar();
+}
+
+bool tFormMdi::Cancelar_Filtros_Globales(bool omitir, bool siempre)
+{
+    int activos = 0;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->objectName().toUpper().startsWith(QLatin1String("BTNSUPFILTRO")) && w->isVisibleTo(this))
+            ++activos;
+    const auto contar = [this]() -> qint64 {
+        TFormModuloDatos *datos = FormModuloDatos();
+        const QString tabla = Nombre_Bd_Funcion(m_funcion);
+        if (!datos || !datos->DbBds() || tabla.isEmpty())
+            return 0;
+        return datos->DbBds()->ejecutar(QStringLiteral("select count(*) from ") + tabla).Escalar().toLongLong();
+    };
+    qint64 registros = 0;
+    const auto contarGuardando = [&] { return registros = contar(); };
+    if (Decidir_Pregunta_Filtros(omitir, siempre, activos, contarGuardando) == PreguntaFiltros::Cancelar)
+        return true;
+    return Confirmar(QString(), Texto_Pregunta_Filtros(registros), true, BotonesAviso::SiNo, TipoAviso::Confirmacion);
 }
 
 void tFormMdi::AplicarOpciones()
@@ -258,6 +400,13 @@ void tFormMdi::alPrimeraVista()
     if (s_funcionActiva != this)
         m_anterior = s_funcionActiva;
     s_funcionActiva = this;
+    // The report action reads like the shared one (after the window's texts are translated).
+    if (auto *informes = Componente<QAction>(this, "AccInformes"); informes && FormComun()) {
+        const QAction *comun = FormComun()->Accion(QStringLiteral("AccInformes"));
+        informes->setText(comun->text());
+        informes->setToolTip(comun->toolTip());
+        informes->setStatusTip(comun->statusTip());
+    }
     if (tInfocxGrid *info = Info_Grid_Funcion())
         info->Evento_ActiveTabChanged();
     else if (m_dataset && !m_dataset->activo())

@@ -10,6 +10,7 @@
 
 #include "data/Dataset.h"
 #include "shell/FormBase.h"
+#include "shell/FormComunCore.h"
 
 #include <QPointer>
 #include <QString>
@@ -52,6 +53,26 @@ public:
     // The function window shown last and not yet closed (null when none).
     static tFormMdi *Funcion_Activa();
 
+    // --- Messages of the shared actions (numbers in MensajeComun, shell/FormComunCore.h)
+    // Handles one message; unknown numbers are ignored.
+    void Recibir_Mensaje(int mensaje, int parametro);
+    // The record command (add, edit, copy, delete, report), answered by each module window.
+    virtual void Comando_Registro(ComandoRegistro comando);
+    // Search (repetir false) or repeat the search over the module's records.
+    void Mensaje_Buscar(bool repetir);
+    // The locate dialog; the chosen record becomes the current one.
+    void Mensaje_Localizar();
+    // Runs the data set's after-delete handler.
+    void Mensaje_Despues_Borrar();
+    // Deletes the records the window shows (after the data module's questions).
+    void Mensaje_Borrar_Disponibles();
+    // Re-reads the module's query, keeping the current record, when `funcion` is 0 or this
+    // window's module and the main window is the active window.
+    void Mensaje_Refrescar_Query(int funcion);
+    // True when the caller may cancel all global filters: asks first when both filters are
+    // active (or always with `siempre`) and the module has 2000 records or more.
+    bool Cancelar_Filtros_Globales(bool omitir, bool siempre);
+
 protected:
     // Wires the conventional components; derived windows call it once they are built.
     void Completar_Funcion();
@@ -66,6 +87,9 @@ private:
     void prepararBarras();
     void prepararGrid();
     void alPrimeraVista();
+    // In a connected multi-user session the query is re-read first; false, after the
+    // no-records message, when the window shows no records.
+    bool prepararBusqueda();
 
     int m_funcion;
     QPointer<tDataset> m_dataset;

@@ -1680,7 +1680,9 @@ void TFormPrincipal::comandoOpciones(const QString &pagina)
     if (o.PasswordOpciones && s.pedirPassword && !s.pedirPassword(QStringLiteral("Access to program options")))
         return;
     const int skin = o.Skin;
-    const QByteArray password = o.ZonaPassword;
+    const auto passwordSesion = [&] { return s.passwordSesion ? s.passwordSesion() : QString(); };
+    const QByteArray zona = o.ZonaPassword;
+    const QString password = passwordSesion();
     if (!s.abrirOpciones(pagina))
         return;
     {
@@ -1689,7 +1691,7 @@ void TFormPrincipal::comandoOpciones(const QString &pagina)
     }
     if (o.Skin != skin)
         aplicarSkin();
-    if (!Es_Multiusuario() && o.ZonaPassword != password)
+    if (!Es_Multiusuario() && (o.ZonaPassword != zona || passwordSesion() != password))
         reencriptarDatos();
 }
 

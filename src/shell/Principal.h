@@ -59,6 +59,9 @@ struct tServiciosPrincipal
     std::function<void()> refrescarDatos;       // data changed by another user
     std::function<void()> empaquetarDatos;      // encryption at close (when configured)
     std::function<void()> reencriptarDatos;     // after a password change or a restore
+    // The program password the session holds (compared around the Options window to see
+    // whether the tables need protecting again); empty when unknown.
+    std::function<QString()> passwordSesion;
 
     // --- Server connection (multi-user)
     std::function<bool()> conectar;             // the connect action; false: not connected

@@ -8,6 +8,7 @@
 #include "data/EstructuraBd.h"
 #include "data/ModDatosAux.h"
 #include "data/ModuloDatos.h"
+#include "grids/ImprimirGrid.h"
 #include "grids/ModeloGrid.h"
 #include "modules/BdPpal.h"
 #include "modules/Fotos.h"
@@ -19,12 +20,15 @@
 #include "shell/Programa.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QTableView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -256,4 +260,31 @@ TEST_F(PruebasVentanasFuncion, LaTablaMuestraLosTitulosDeSusColumnas)
             titulos << grid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_TRUE(titulos.contains(QStringLiteral("Date"))) << titulos.join(", ").toStdString();
     EXPECT_FALSE(titulos.contains(QString())) << titulos.join(", ").toStdString();
+}
+
+TEST_F(PruebasVentanasFuncion, ElPdfDelDiarioTieneSusColumnasYSusFilas)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    auto *v = abrir<TFormBdPpal>();
+    auto *grid = v->findChild<QTableView *>(QStringLiteral("cxGrid"));
+    ASSERT_NE(grid, nullptr);
+    tInformeGrid informe(grid, Textos_Informe(grid, QStringLiteral("Diary")));
+    // Kept beside the test program, with the screenshots, for a look at the printed page.
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/capturas");
+    QDir().mkpath(carpeta);
+    const QString fichero = carpeta + QStringLiteral("/diario-informe.pdf");
+    QFile::remove(fichero);
+    ASSERT_TRUE(informe.Guardar_Pdf(fichero));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fichero, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &titulo : informe.Titulos())
+        EXPECT_TRUE(texto.contains(titulo)) << titulo.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Page 1 of")));
+    const tModeloGrid *m = v->Modelo();
+    const int descripcion = m->Columna_De_Campo(QStringLiteral("sMascota"));
+    for (int fila : {0, m->rowCount() - 1})
+        EXPECT_TRUE(texto.contains(m->Valor(fila, descripcion).toString())) << fila;
 }

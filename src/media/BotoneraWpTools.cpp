@@ -1,0 +1,153 @@
+// The in-place toolbar of record dialogs' document tabs.
+
+#include "media/BotoneraWpTools.h"
+
+#include "data/Dataset.h"
+#include "media/Rtf.h"
+#include "shell/ComunVentanas.h"
+#include "shell/Interaccion.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace vandolin {
+
+TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, int modo, std::function<void()> alCambiar,
+                                           std::function<void()> abrirCompleto, tDataset *datos, const QString &campo)
+    : tFormBase<QWidget>(panel), m_control(control), m_modo(modo), m_alCambiar(std::move(alCambiar)),
+      m_abrirCompleto(std::move(abrirCompleto)), m_datos(datos), m_campo(campo)
+{
+    setObjectName(QStringLiteral("FormBotoneraWpTools"));
+    auto *capa = new QHBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    m_barra = new QToolBar(this);
+    m_barra->setObjectName(QStringLiteral("TbFormato"));
+    const auto boton = [this](const char *nombre, const QString &texto, auto accion, bool marcable) {
+        QAction *a = m_barra->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setCheckable(marcable);
+        connect(a, &QAction::triggered, this, accion);
+        return a;
+    };
+    boton("AccNegrita", QStringLiteral("N"), [this](bool on) { m_control->setFontWeight(on ? QFont::Bold : QFont::Normal); }, true);
+    boton("AccCursiva", QStringLiteral("K"), [this](bool on) { m_control->setFontItalic(on); }, true);
+    boton("AccSubrayado", QStringLiteral("S"), [this](bool on) { m_control->setFontUnderline(on); }, true);
+    m_barra->addSeparator();
+    boton("AccDeshacer", QStringLiteral("Deshacer"), [this] { m_control->undo(); }, false);
+    boton("AccRehacer", QStringLiteral("Rehacer"), [this] { m_control->redo(); }, false);
+    capa->addWidget(m_barra);
+    m_tamano = new QLabel(this);
+    m_tamano->setObjectName(QStringLiteral("LblTamano"));
+    capa->addWidget(m_tamano, 1);
+    m_eliminar = new QPushButton(QStringLiteral("Eli&minar"), this);
+    m_eliminar->setObjectName(QStringLiteral("BtnEliminar"));
+    capa->addWidget(m_eliminar);
+    m_editar = new QPushButton(Editable() ? QStringLiteral("&Editar con el procesador de textos")
+                                          : QStringLiteral("&Ver con el procesador de textos"),
+                               this);
+    m_editar->setObjectName(Editable() ? QStringLiteral("BtnEditarProcesador") : QStringLiteral("BtnVerProcesador"));
+    m_editar->setProperty("imagen", Editable() ? 0 : 1);
+    capa->addWidget(m_editar);
+    connect(m_eliminar, &QPushButton::clicked, this, &TFormBotoneraWpTools::Eliminar);
+    connect(m_editar, &QPushButton::clicked, this, &TFormBotoneraWpTools::Abrir_Completo);
+    m_tamano->installEventFilter(this);
+
+    if (auto *caja = qobject_cast<QBoxLayout *>(panel->layout()))
+        caja->insertWidget(0, this);
+    m_control->setReadOnly(!Editable());
+    m_barra->setEnabled(Editable());
+    Aspecto_Control(m_control, Editable() ? TipoAspecto::Editable : m_modo == 3 ? TipoAspecto::Gris : TipoAspecto::SoloLectura);
+    connect(m_control, &QTextEdit::textChanged, this, [this] {
+        if (m_alCambiar)
+            m_alCambiar();
+        Actualizar();
+    });
+    if (auto *tabs = [this]() -> QTabWidget * {
+            for (QWidget *w = m_control->parentWidget(); w; w = w->parentWidget())
+                if (auto *t = qobject_cast<QTabWidget *>(w))
+                    return t;
+            return nullptr;
+        }())
+        connect(tabs, &QTabWidget::currentChanged, this, &TFormBotoneraWpTools::Actualizar);
+    if (m_datos) {
+        m_desplazarAnterior = m_datos->despuesDeDesplazar;
+        m_datos->despuesDeDesplazar = [this](tDataset &d) {
+            if (m_desplazarAnterior)
+                m_desplazarAnterior(d);
+            Actualizar();
+        };
+        m_encadenado = true;
+    }
+    Comportamiento()->Completar_Creacion();
+    Actualizar();
+}
+
+TFormBotoneraWpTools::~TFormBotoneraWpTools()
+{
+    if (m_encadenado && m_datos)
+        m_datos->despuesDeDesplazar = m_desplazarAnterior;
+}
+
+bool TFormBotoneraWpTools::documentoVacio() const { return m_control->document()->isEmpty(); }
+
+QString TFormBotoneraWpTools::Texto_Tamano() const
+{
+    const qsizetype bytes = documentoVacio() ? 0 : Documento_A_Rtf(*m_control->document()).size();
+    return QStringLiteral("  Size: %1 bytes").arg(bytes);
+}
+
+bool TFormBotoneraWpTools::pestanaActiva() const
+{
+    for (QWidget *w = m_control; w && w->parentWidget(); w = w->parentWidget())
+        if (auto *pila = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            if (qobject_cast<QTabWidget *>(pila->parentWidget()) && pila->currentWidget() != w)
+                return false;
+    return true;
+}
+
+void TFormBotoneraWpTools::Actualizar()
+{
+    m_tamano->setText(Texto_Tamano());
+    const bool activa = pestanaActiva();
+    m_eliminar->setEnabled(Editable() && !documentoVacio() && activa);
+    m_editar->setEnabled(activa && (Editable() || !documentoVacio()));
+}
+
+void TFormBotoneraWpTools::Eliminar()
+{
+    if (!m_eliminar->isEnabled() || !Confirmar(QString(), QStringLiteral("Do you want to delete the document text?")))
+        return;
+    m_control->clear();
+    if (m_datos && (m_datos->estado() == tEstadoDataset::Edicion || m_datos->estado() == tEstadoDataset::Insercion))
+        if (tCampo *campo = m_datos->Buscar_Campo(m_campo))
+            campo->limpiar();
+    Actualizar();
+}
+
+void TFormBotoneraWpTools::Abrir_Completo()
+{
+    if (m_abrirCompleto)
+        m_abrirCompleto();
+    Actualizar();
+}
+
+// A click on the size label recomputes it.
+bool TFormBotoneraWpTools::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_tamano && evento->type() == QEvent::MouseButtonPress)
+        Actualizar();
+    return tFormBase<QWidget>::eventFilter(objeto, evento);
+}
+
+void TFormBotoneraWpTools::showEvent(QShowEvent *evento)
+{
+    tFormBase<QWidget>::showEvent(evento);
+    Actualizar();
+}
+
+} // namespace vandolin

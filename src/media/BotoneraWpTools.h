@@ -1,0 +1,65 @@
+#pragma once
+// The in-place toolbar of a record dialog's document tab: text-format buttons working on the
+// dialog's own document control, the document's size, "Delete" and the button that opens the
+// document in the full word processor.
+
+#include "shell/FormBase.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QToolBar;
+
+namespace vandolin {
+
+class tDataset;
+
+class TFormBotoneraWpTools : public tFormBase<QWidget>
+{
+    Q_OBJECT
+
+public:
+    // Attaches to the document control inside `panel` (the toolbar goes at the top of the
+    // panel's layout).  With a data set, its after-scroll event is chained to refresh the
+    // size (and given back when the toolbar goes); `campo` is then the document field that
+    // "Delete" empties.
+    TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, int modo, std::function<void()> alCambiar,
+                         std::function<void()> abrirCompleto, tDataset *datos = nullptr,
+                         const QString &campo = QStringLiteral("mDocRtf"));
+    ~TFormBotoneraWpTools() override;
+
+    // Recomputes the size label and the buttons' state.
+    void Actualizar();
+    // "  Size: %d bytes" with the size of the document as stored (RTF; 0 when empty).
+    QString Texto_Tamano() const;
+    bool Editable() const { return m_modo == 1 || m_modo == 2; }
+
+    void Eliminar();       // asks, then empties the document
+    void Abrir_Completo(); // the open-full-window callback, then the size again
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    bool pestanaActiva() const;
+    bool documentoVacio() const;
+
+    QTextEdit *m_control;
+    int m_modo;
+    std::function<void()> m_alCambiar, m_abrirCompleto;
+    tDataset *m_datos;
+    QString m_campo;
+    std::function<void(tDataset &)> m_desplazarAnterior;
+    bool m_encadenado = false;
+    QToolBar *m_barra;
+    QLabel *m_tamano;
+    QPushButton *m_editar, *m_eliminar;
+};
+
+} // namespace vandolin

@@ -1,0 +1,776 @@
+// The word processor window.  Body, header and footer are three QTextDocuments shown one at a
+// time in the editor; RTF (our own reader and writer) is the stored format.
+
+#include "media/EditarDocRtf.h"
+
+#include "data/Dataset.h"
+#include "data/ModuloDatos.h"
+#include "media/EditarDocRtfPages.h"
+#include "media/Rtf.h"
+#include "settings/AlmacenOpciones.h"
+#include "settings/Idioma.h"
+#include "shell/ComunVentanas.h"
+#include "shell/FormComun.h"
+#include "shell/Interaccion.h"
+#include "shell/Principal.h"
+#include "shell/Programa.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QActionGroup>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vandolin {
+
+namespace {
+
+QPointer<TFormEditarDocRtf> s_abierto;
+
+constexpr int PeriodoTitulo = 10000;   // the title's minute counts are refreshed this often
+constexpr int ReintentoInactiva = 10000;
+const QString FiltroRtf = QStringLiteral("RTF Files (*.rtf)");
+const QString FiltroDocumentos = QStringLiteral("RTF Files (*.rtf);;Text Files (*.txt);;All Files (*)");
+constexpr QSizeF PaginaA4Pixeles(794, 1123); // A4 at 96 per inch, the document's units
+constexpr qreal MargenPagina = 72;          // three quarters of an inch
+
+const QString PreguntaDescartar = QStringLiteral("The document has been modified.\r\rDo you want to DISCARD the changes and %1?");
+
+QString Leer_Texto_Plano(const QByteArray &datos)
+{
+    QString texto = QString::fromUtf8(datos);
+    if (!texto.contains(QChar::ReplacementCharacter))
+        return texto;
+    texto.clear();
+    for (char c : datos)
+        texto += Caracter_Cp1252(uchar(c));
+    return texto;
+}
+
+} // namespace
+
+TFormEditarDocRtf::TFormEditarDocRtf(const tParametrosDocRtf &parametros, QWidget *padre)
+    : tFormBase<QDialog>(padre), m_parametros(parametros)
+{
+    setObjectName(QStringLiteral("FormEditarDocRtf"));
+    setProperty("HelpContext", 470);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    reloj = [] { return QDateTime::currentDateTime(); };
+    elegirFicheroGuardar = [this](const QString &titulo, const QString &inicial, const QString &filtro) {
+        return QFileDialog::getSaveFileName(this, titulo, inicial, filtro);
+    };
+    elegirFicheroAbrir = [this](const QString &titulo, const QString &inicial, const QString &filtro) {
+        return QFileDialog::getOpenFileName(this, titulo, inicial, filtro);
+    };
+    esVentanaActiva = [this] { return isActiveWindow(); };
+    abrirVinculo = [](const QString &destino) { return Abrir_Vinculo(destino); };
+    m_estado.documentoRegistro = parametros.datos != nullptr;
+    m_estado.soloLectura = m_estado.documentoRegistro && (parametros.modo == 0 || parametros.modo == 3);
+    m_estado.titulo = parametros.titulo;
+    crearComponentes();
+    crearMenus();
+    aplicarOpciones();
+    m_cargando = true;
+    if (m_estado.documentoRegistro)
+        cargarRegistro();
+    else if (!parametros.fichero.isEmpty())
+        leerFichero(parametros.fichero, false);
+    m_cargando = false;
+    m_editor->setReadOnly(Solo_Lectura());
+    Aspecto_Control(m_editor, !Solo_Lectura() ? TipoAspecto::Editable
+                              : parametros.modo == 3 ? TipoAspecto::Gris : TipoAspecto::SoloLectura);
+    m_editor->moveCursor(QTextCursor::Start);
+    Comportamiento()->Completar_Creacion();
+    Refrescar_Titulo();
+    actualizarAcciones();
+    s_abierto = this;
+}
+
+TFormEditarDocRtf::~TFormEditarDocRtf() = default;
+
+bool TFormEditarDocRtf::Solo_Lectura() const { return m_estado.soloLectura; }
+
+QDateTime TFormEditarDocRtf::ahora() const { return reloj ? reloj() : QDateTime::currentDateTime(); }
+
+void TFormEditarDocRtf::crearComponentes()
+{
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    for (QTextDocument *&d : m_documentos) {
+        d = new QTextDocument(this);
+        connect(d, &QTextDocument::contentsChanged, this, &TFormEditarDocRtf::alCambiar);
+    }
+    m_areas = new QTabBar(this);
+    m_areas->setObjectName(QStringLiteral("TabAreas"));
+    for (const char *area : {"Cuerpo", "Cabecera", "Pie"})
+        m_areas->addTab(QString::fromUtf8(area));
+    m_editor = new QTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("WPRichText"));
+    m_editor->setDocument(m_documentos[0]);
+    m_editor->setAcceptRichText(true);
+    m_editor->viewport()->installEventFilter(this);
+    m_editor->viewport()->setMouseTracking(true);
+    auto *estado = new QStatusBar(this);
+    estado->setObjectName(QStringLiteral("StatusBar"));
+    for (int i = 0; i < 4; ++i) {
+        m_paneles[i] = new QLabel(estado);
+        m_paneles[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        estado->addWidget(m_paneles[i], i == 3 ? 1 : 0);
+    }
+    m_paneles[1]->setText(QStringLiteral("Body"));
+    capa->addWidget(m_areas);
+    capa->addWidget(m_editor, 1);
+    capa->addWidget(estado);
+    connect(m_areas, &QTabBar::currentChanged, this, [this](int i) { Editar_Area(i); });
+    m_temporizadorPagina = new QTimer(this);
+    m_temporizadorPagina->setSingleShot(true);
+    m_temporizadorPagina->setInterval(300);
+    connect(m_temporizadorPagina, &QTimer::timeout, this, [this] {
+        int total = 0;
+        const int actual = Pagina_Del_Cursor(&total);
+        m_paneles[2]->setText(QStringLiteral("%1/%2").arg(actual).arg(total));
+    });
+    connect(m_editor, &QTextEdit::cursorPositionChanged, m_temporizadorPagina, qOverload<>(&QTimer::start));
+    m_temporizadorTitulo = new QTimer(this);
+    m_temporizadorTitulo->setInterval(PeriodoTitulo);
+    connect(m_temporizadorTitulo, &QTimer::timeout, this, &TFormEditarDocRtf::Refrescar_Titulo);
+    m_temporizadorAutoguardado = new QTimer(this);
+    m_temporizadorAutoguardado->setSingleShot(true);
+    connect(m_temporizadorAutoguardado, &QTimer::timeout, this, &TFormEditarDocRtf::Autoguardar);
+}
+
+void TFormEditarDocRtf::crearMenus()
+{
+    auto *barra = new QMenuBar(this);
+    layout()->setMenuBar(barra);
+    const auto accion = [this](QMenu *menu, const char *nombre, const QString &texto, auto metodo,
+                               const QKeySequence &tecla = {}) {
+        auto *a = menu->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nombre));
+        a->setShortcut(tecla);
+        connect(a, &QAction::triggered, this, [this, metodo] { (this->*metodo)(); });
+        return a;
+    };
+    QMenu *fichero = barra->addMenu(QStringLiteral("&Archivo"));
+    fichero->setObjectName(QStringLiteral("MnuArchivo"));
+    m_accNuevo = accion(fichero, "AccNuevo", QStringLiteral("&Nuevo"), &TFormEditarDocRtf::Nuevo, QKeySequence::New);
+    m_accAbrir = accion(fichero, "AccAbrir", QStringLiteral("&Abrir..."), &TFormEditarDocRtf::Abrir, QKeySequence::Open);
+    m_accGuardar = accion(fichero, "AccGuardar", QStringLiteral("&Guardar"), &TFormEditarDocRtf::Guardar, QKeySequence::Save);
+    m_accGuardarComo = accion(fichero, "AccGuardarComo", QStringLiteral("Guardar &como..."), &TFormEditarDocRtf::Guardar_Como);
+    m_accGuardarSalir = accion(fichero, "AccGuardarSalir", QStringLiteral("Guardar y salir"), &TFormEditarDocRtf::Guardar_Y_Salir);
+    m_accInsertar = accion(fichero, "AccInsertarFichero", QStringLiteral("Insertar fichero..."),
+                           &TFormEditarDocRtf::Insertar_Fichero_Elegido);
+    fichero->addSeparator();
+    m_accImprimir = accion(fichero, "AccImprimir", QStringLiteral("Imprimir páginas..."), &TFormEditarDocRtf::Imprimir_Paginas, QKeySequence::Print);
+    m_accPdf = accion(fichero, "AccCrearPdf", QStringLiteral("Crear PDF"), &TFormEditarDocRtf::Crear_Pdf);
+    m_accPdf->setToolTip(QStringLiteral("Create PDF file"));
+    fichero->addSeparator();
+    auto *salir = fichero->addAction(QStringLiteral("&Salir"));
+    salir->setObjectName(QStringLiteral("AccSalir"));
+    connect(salir, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *ver = barra->addMenu(QStringLiteral("&Ver"));
+    ver->setObjectName(QStringLiteral("MnuVer"));
+    m_menuAutoguardado = ver->addMenu(Texto_Menu_Autoguardado(0));
+    m_menuAutoguardado->setObjectName(QStringLiteral("MnuAutoguardado"));
+    m_periodos = new QActionGroup(this);
+    for (int minutos : MinutosAutoguardado) {
+        QAction *a = m_menuAutoguardado->addAction(QStringLiteral("%1 min").arg(minutos));
+        a->setObjectName(QStringLiteral("AccAutoguardado%1").arg(minutos));
+        a->setCheckable(true);
+        a->setData(minutos * 60000);
+        m_periodos->addAction(a);
+    }
+    QAction *no = m_menuAutoguardado->addAction(QStringLiteral("Desactivado"));
+    no->setObjectName(QStringLiteral("AccAutoguardadoNo"));
+    no->setCheckable(true);
+    no->setData(0);
+    m_periodos->addAction(no);
+    connect(m_periodos, &QActionGroup::triggered, this, [this](QAction *a) { Fijar_Periodo_Autoguardado(a->data().toInt()); });
+    QMenu *areas = barra->addMenu(QStringLiteral("Cabecera y &pie"));
+    areas->setObjectName(QStringLiteral("MnuAreas"));
+    const std::pair<const char *, const char *> comandosArea[] = {
+        {"AccEditarCuerpo", "Editar cuerpo"}, {"AccEditarCabecera", "Editar cabecera"}, {"AccEditarPie", "Editar pie"}};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = areas->addAction(QString::fromUtf8(comandosArea[i].second));
+        a->setObjectName(QString::fromLatin1(comandosArea[i].first));
+        connect(a, &QAction::triggered, this, [this, i] { Editar_Area(i); });
+    }
+
+    auto *herramientas = new QToolBar(QStringLiteral("File"), this);
+    herramientas->setObjectName(QStringLiteral("TbArchivo"));
+    herramientas->addActions({m_accNuevo, m_accAbrir, m_accGuardar, m_accGuardarSalir, m_accImprimir, m_accPdf});
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, herramientas);
+}
+
+void TFormEditarDocRtf::aplicarOpciones()
+{
+    m_opciones = Opciones().ParamVentanas ? Leer_Opciones_Procesador(Opciones().OpcionesProcesador)
+                                          : tOpcionesProcesador();
+    if (auto *barra = findChild<QToolBar *>(QStringLiteral("TbArchivo")))
+        barra->setVisible(m_opciones.barras[0].visible);
+    m_areas->setVisible(m_opciones.Ver(tVistaProcesador::PestanasEdicion));
+    Fijar_Periodo_Autoguardado(m_opciones.periodoAutoguardado);
+}
+
+void TFormEditarDocRtf::guardarOpcionesProcesador()
+{
+    if (auto *barra = findChild<QToolBar *>(QStringLiteral("TbArchivo")))
+        m_opciones.barras[0].visible = !barra->isHidden();
+    m_opciones.periodoAutoguardado = m_periodo;
+    Guardar_Opciones_Procesador(m_opciones, Opciones().OpcionesProcesador);
+}
+
+void TFormEditarDocRtf::cargarRegistro()
+{
+    tCampo *campo = m_parametros.datos->Buscar_Campo(m_parametros.campo);
+    if (!campo || campo->esNulo())
+        return;
+    const QByteArray datos = campo->comoBytes();
+    if (!Es_Rtf(datos)) {
+        m_documentos[0]->setPlainText(Leer_Texto_Plano(datos));
+        return;
+    }
+    QString aviso;
+    Rtf_A_Documento(datos, PartesDocumentoRtf{m_documentos[0], m_documentos[1], m_documentos[2]}, &aviso);
+    if (!aviso.isEmpty())
+        Avisar(QString(), aviso, TipoAviso::Advertencia);
+}
+
+void TFormEditarDocRtf::showEvent(QShowEvent *evento)
+{
+    tFormBase<QDialog>::showEvent(evento);
+    if (!m_primeraVista)
+        return;
+    m_primeraVista = false;
+    if (QScreen *monitor = screen()) {
+        const QRect area = monitor->availableGeometry();
+        setGeometry(Calcular_Colocacion(QRect(QPoint(), area.size() * 0.9), area, 90));
+    }
+    QTimer::singleShot(0, this, &TFormEditarDocRtf::Comprobar_Autoguardado_Previo);
+}
+
+// ---- title, changes and auto-save ----
+
+void TFormEditarDocRtf::Refrescar_Titulo()
+{
+    setWindowTitle(Titulo_Documento_Rtf(m_estado, ahora()));
+    if (!m_estado.modificado && !m_estado.autoguardado)
+        m_temporizadorTitulo->stop();
+}
+
+void TFormEditarDocRtf::alCambiar()
+{
+    if (m_cargando)
+        return;
+    if (!m_estado.modificado) {
+        m_estado.primerCambio = ahora();
+        m_temporizadorTitulo->start();
+    }
+    m_estado.modificado = true;
+    m_estado.cambiadoDesdeAutoguardado = true;
+    Refrescar_Titulo();
+    actualizarAcciones();
+}
+
+void TFormEditarDocRtf::marcarGuardado()
+{
+    for (QTextDocument *d : m_documentos)
+        d->setModified(false);
+    m_estado.modificado = false;
+    m_estado.cambiadoDesdeAutoguardado = false;
+    terminarAutoguardado();
+    m_temporizadorTitulo->stop();
+    Refrescar_Titulo();
+    actualizarAcciones();
+}
+
+void TFormEditarDocRtf::terminarAutoguardado()
+{
+    m_estado.autoguardado = false;
+    QFile::remove(Fichero_Autoguardado_Rtf());
+}
+
+void TFormEditarDocRtf::Fijar_Periodo_Autoguardado(int milisegundos)
+{
+    m_periodo = Periodo_Autoguardado_Valido(milisegundos);
+    for (QAction *a : m_periodos->actions())
+        a->setChecked(a->data().toInt() == m_periodo);
+    m_menuAutoguardado->setTitle(Texto_Menu_Autoguardado(m_periodo));
+    reiniciarTemporizador();
+}
+
+void TFormEditarDocRtf::reiniciarTemporizador()
+{
+    m_temporizadorAutoguardado->stop();
+    if (m_periodo > 0 && !Solo_Lectura())
+        m_temporizadorAutoguardado->start(m_periodo);
+}
+
+void TFormEditarDocRtf::Autoguardar()
+{
+    m_temporizadorAutoguardado->stop();
+    if (!m_estado.cambiadoDesdeAutoguardado) {
+        reiniciarTemporizador();
+        m_menuAutoguardado->setTitle(Texto_Menu_Autoguardado(m_periodo));
+        return;
+    }
+    if (esVentanaActiva && !esVentanaActiva()) {
+        m_temporizadorAutoguardado->start(ReintentoInactiva);
+        Refrescar_Titulo();
+        return;
+    }
+    const QString fichero = Fichero_Autoguardado_Rtf();
+    {
+        CursorEspera espera;
+        mostrarEstado(QStringLiteral("Saving file %1").arg(QFileInfo(fichero).fileName()));
+        QSaveFile f(fichero);
+        const bool ok = f.open(QIODevice::WriteOnly) && f.write(documentoRtf()) >= 0 && f.commit();
+        if (ok) {
+            m_estado.autoguardado = true;
+            m_estado.horaAutoguardado = ahora();
+            m_estado.cambiadoDesdeAutoguardado = false;
+            m_temporizadorTitulo->start();
+        } else {
+            Avisar(QString(), QStringLiteral("Cannot save %1\r\rAuto-Save disabled!").arg(QDir::toNativeSeparators(fichero)),
+                   TipoAviso::Advertencia);
+            m_periodo = 0;
+            Fijar_Periodo_Autoguardado(0);
+        }
+        mostrarEstado(QString());
+    }
+    Refrescar_Titulo();
+    reiniciarTemporizador();
+}
+
+void TFormEditarDocRtf::Comprobar_Autoguardado_Previo()
+{
+    const QString fichero = Fichero_Autoguardado_Rtf();
+    if (!QFile::exists(fichero))
+        return;
+    while (Confirmar(QString(), QStringLiteral("There is a previous text document not saved.\r\r"
+                                               "Do you want to save it to disk in order to edit it later?"))) {
+        const QString destino = elegirFicheroGuardar(QStringLiteral("Save"), carpetaInicial(), FiltroRtf);
+        if (destino.isEmpty())
+            continue;
+        if (QFileInfo(destino).absoluteFilePath() != QFileInfo(fichero).absoluteFilePath())
+            QFile::remove(destino); // the dialog asked before overwriting
+        if (QFile::copy(fichero, destino))
+            break;
+    }
+    terminarAutoguardado();
+    Refrescar_Titulo();
+}
+
+// ---- saving and loading ----
+
+QByteArray TFormEditarDocRtf::documentoRtf() const
+{
+    return Documento_A_Rtf(*m_documentos[0], m_documentos[1], m_documentos[2]);
+}
+
+bool TFormEditarDocRtf::Guardar_Y_Salir()
+{
+    if (Solo_Lectura())
+        return false;
+    if (!m_estado.documentoRegistro) {
+        if (m_estado.fichero.isEmpty() || !QFile::exists(m_estado.fichero)) {
+            if (!Guardar_Como())
+                return false;
+        } else if (m_estado.modificado && !Guardar()) {
+            return false;
+        }
+        if (m_estado.modificado)
+            return false;
+        accept();
+        return true;
+    }
+    tDataset *datos = m_parametros.datos;
+    if (datos->estado() != tEstadoDataset::Edicion && datos->estado() != tEstadoDataset::Insercion) {
+        // Closing with OK here would drop the changes without a word.
+        Avisar(QString(), QStringLiteral("The record is not being edited: the document cannot be saved into it."),
+               TipoAviso::Advertencia);
+        return false;
+    }
+    Editar_Area(0);
+    datos->Campo(m_parametros.campo).fijarValor(QString::fromLatin1(documentoRtf()));
+    marcarGuardado();
+    accept();
+    return true;
+}
+
+bool TFormEditarDocRtf::guardarEn(const QString &fichero)
+{
+    const bool texto = QFileInfo(fichero).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    QSaveFile f(fichero);
+    const QByteArray datos = texto ? m_documentos[0]->toPlainText().toUtf8() : documentoRtf();
+    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
+        Avisar(QString(), QStringLiteral("Cannot save %1\r\r%2").arg(QDir::toNativeSeparators(fichero), f.errorString()),
+               TipoAviso::Error);
+        return false;
+    }
+    m_estado.fichero = fichero;
+    marcarGuardado();
+    return true;
+}
+
+bool TFormEditarDocRtf::Guardar()
+{
+    if (m_estado.documentoRegistro || m_estado.fichero.isEmpty() || !QFile::exists(m_estado.fichero))
+        return m_estado.documentoRegistro ? false : Guardar_Como();
+    if (!Es_Formato_Propio(m_estado.fichero)
+        && !Confirmar(QString(),
+                      QStringLiteral("The format of the file you are going to save is not one of the default formats of this "
+                                     "wordprocessor (Rtf or Txt):\r%1\r\rIt is advisable to save the document to another file "
+                                     "using the option \"Save As\".\r\rDo you want to save the document to current file "
+                                     "although the format of the information could be changed?")
+                          .arg(QDir::toNativeSeparators(m_estado.fichero))))
+        return false;
+    return guardarEn(m_estado.fichero);
+}
+
+bool TFormEditarDocRtf::Guardar_Como()
+{
+    if (m_estado.documentoRegistro)
+        return false;
+    QString fichero = elegirFicheroGuardar(QStringLiteral("Save As"), carpetaInicial(), FiltroDocumentos);
+    if (fichero.isEmpty())
+        return false;
+    if (QFileInfo(fichero).suffix().isEmpty())
+        fichero += QStringLiteral(".rtf");
+    return guardarEn(fichero);
+}
+
+bool TFormEditarDocRtf::preguntarDescartar(const QString &pregunta)
+{
+    return !m_estado.modificado || Confirmar(QString(), PreguntaDescartar.arg(pregunta));
+}
+
+bool TFormEditarDocRtf::Nuevo()
+{
+    if (m_estado.documentoRegistro || !preguntarDescartar(QStringLiteral("edit a new document")))
+        return false;
+    m_cargando = true;
+    for (QTextDocument *d : m_documentos)
+        d->clear();
+    m_cargando = false;
+    m_estado.fichero.clear();
+    marcarGuardado();
+    return true;
+}
+
+bool TFormEditarDocRtf::Abrir()
+{
+    if (m_estado.documentoRegistro || !preguntarDescartar(QStringLiteral("load a document from disk")))
+        return false;
+    const QString fichero = elegirFicheroAbrir(QStringLiteral("Open"), carpetaInicial(), FiltroDocumentos);
+    return !fichero.isEmpty() && Cargar_Fichero(fichero);
+}
+
+bool TFormEditarDocRtf::Cargar_Fichero(const QString &fichero)
+{
+    m_cargando = true;
+    const bool ok = leerFichero(fichero, false);
+    m_cargando = false;
+    if (ok) {
+        m_editor->moveCursor(QTextCursor::Start);
+        marcarGuardado();
+    }
+    return ok;
+}
+
+bool TFormEditarDocRtf::Insertar_Fichero(const QString &fichero) { return !Solo_Lectura() && leerFichero(fichero, true); }
+
+bool TFormEditarDocRtf::Insertar_Fichero_Elegido()
+{
+    const QString fichero = elegirFicheroAbrir(QStringLiteral("Insert file"), carpetaInicial(), FiltroDocumentos);
+    return !fichero.isEmpty() && Insertar_Fichero(fichero);
+}
+
+// Reads RTF (by its content) or text; a file that cannot be read leaves the document as it was.
+bool TFormEditarDocRtf::leerFichero(const QString &fichero, bool insertar)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Avisar(QString(), QStringLiteral("Cannot open %1\r\r%2").arg(QDir::toNativeSeparators(fichero), f.errorString()),
+               TipoAviso::Error);
+        return false;
+    }
+    const QByteArray datos = f.readAll();
+    QString aviso;
+    if (insertar) {
+        QTextDocument pieza;
+        if (Es_Rtf(datos))
+            Rtf_A_Documento(datos, &pieza, &aviso);
+        else
+            pieza.setPlainText(Leer_Texto_Plano(datos));
+        m_editor->textCursor().insertFragment(QTextDocumentFragment(&pieza));
+    } else {
+        if (Es_Rtf(datos)) {
+            Rtf_A_Documento(datos, PartesDocumentoRtf{m_documentos[0], m_documentos[1], m_documentos[2]}, &aviso);
+        } else {
+            for (QTextDocument *d : m_documentos)
+                d->clear();
+            m_documentos[0]->setPlainText(Leer_Texto_Plano(datos));
+        }
+        m_estado.fichero = QFileInfo(fichero).absoluteFilePath();
+        Editar_Area(0);
+    }
+    if (!aviso.isEmpty())
+        Avisar(QString(), aviso, TipoAviso::Advertencia);
+    return true;
+}
+
+QString TFormEditarDocRtf::carpetaInicial() const
+{
+    return m_estado.fichero.isEmpty() ? QDir::currentPath() : QFileInfo(m_estado.fichero).absolutePath();
+}
+
+void TFormEditarDocRtf::done(int resultado)
+{
+    if (m_cerrando)
+        return;
+    if (resultado != QDialog::Accepted && !preguntarDescartar(QStringLiteral("exit")))
+        return;
+    m_cerrando = true;
+    guardarOpcionesProcesador();
+    m_temporizadorAutoguardado->stop();
+    m_temporizadorTitulo->stop();
+    terminarAutoguardado();
+    tFormBase<QDialog>::done(resultado);
+}
+
+// ---- areas, links, status ----
+
+void TFormEditarDocRtf::Editar_Area(int area)
+{
+    area = qBound(0, area, 2);
+    if (area == m_area)
+        return;
+    m_area = area;
+    m_editor->setDocument(m_documentos[area]);
+    m_editor->setReadOnly(Solo_Lectura());
+    static const char *nombres[] = {"Body", "Header", "Footer"};
+    m_paneles[1]->setText(QString::fromLatin1(nombres[area]));
+    const QSignalBlocker bloqueo(m_areas);
+    m_areas->setCurrentIndex(area);
+}
+
+QString TFormEditarDocRtf::Panel_Estado(int panel) const
+{
+    return panel >= 0 && panel < 4 ? m_paneles[panel]->text() : QString();
+}
+
+void TFormEditarDocRtf::mostrarEstado(const QString &texto)
+{
+    m_paneles[3]->setText(texto);
+    Procesar_Mensajes_Pendientes();
+}
+
+void TFormEditarDocRtf::actualizarAcciones()
+{
+    const bool editable = !Solo_Lectura();
+    m_accGuardarSalir->setEnabled(editable && (m_estado.modificado || !m_estado.documentoRegistro));
+    m_accGuardar->setEnabled(!m_estado.documentoRegistro && m_estado.modificado);
+    for (QAction *a : {m_accGuardarComo, m_accNuevo, m_accAbrir})
+        a->setVisible(!m_estado.documentoRegistro);
+    m_accInsertar->setEnabled(editable);
+}
+
+void TFormEditarDocRtf::abrirEnlace(const QString &href)
+{
+    if (!href.isEmpty() && abrirVinculo)
+        abrirVinculo(href);
+}
+
+bool TFormEditarDocRtf::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_editor->viewport()) {
+        if (evento->type() == QEvent::MouseButtonDblClick && m_estado.documentoRegistro && m_parametros.dobleClicCierra) {
+            QTimer::singleShot(0, this, &QWidget::close);
+            return true;
+        }
+        if (evento->type() == QEvent::MouseButtonRelease) {
+            auto *raton = static_cast<QMouseEvent *>(evento);
+            const QString href = m_editor->anchorAt(raton->position().toPoint());
+            if (!href.isEmpty() && (Solo_Lectura() || (raton->modifiers() & Qt::ControlModifier)))
+                abrirEnlace(href);
+        }
+    }
+    return tFormBase<QDialog>::eventFilter(objeto, evento);
+}
+
+// ---- printing and PDF ----
+
+bool TFormEditarDocRtf::Imprimir_Documento(const QTextDocument &documento, QPagedPaintDevice *dispositivo,
+                                           const QList<int> &paginas, tLadosPaginas lados, int copias, bool espejo)
+{
+    std::unique_ptr<QTextDocument> copia(documento.clone());
+    const double escala = dispositivo->logicalDpiX() / 96.0;
+    const QSizeF pagina(dispositivo->width() / escala, dispositivo->height() / escala);
+    copia->setPageSize(pagina);
+    copia->setDocumentMargin(MargenPagina);
+    const QList<int> lista = Paginas_A_Imprimir(paginas, copia->pageCount(), lados);
+    if (lista.isEmpty())
+        return false;
+    QPainter lienzo(dispositivo);
+    bool primera = true;
+    for (int c = 0; c < qMax(1, copias); ++c)
+        for (int p : lista) {
+            if (!primera)
+                dispositivo->newPage();
+            primera = false;
+            lienzo.save();
+            lienzo.scale(escala, escala);
+            if (espejo && p % 2 == 0)
+                lienzo.translate(-MargenPagina / 4, 0); // binding margin on the other side
+            const QRectF recorte(0, (p - 1) * pagina.height(), pagina.width(), pagina.height());
+            lienzo.translate(0, -recorte.top());
+            copia->drawContents(&lienzo, recorte);
+            lienzo.restore();
+        }
+    return true;
+}
+
+// The caret's page and the page count of the edited part laid out on A4 pages.
+int TFormEditarDocRtf::Pagina_Del_Cursor(int *total) const
+{
+    std::unique_ptr<QTextDocument> copia(m_editor->document()->clone());
+    copia->setPageSize(PaginaA4Pixeles);
+    copia->setDocumentMargin(MargenPagina);
+    if (total)
+        *total = copia->pageCount();
+    const QTextBlock bloque = copia->findBlock(m_editor->textCursor().position());
+    const QRectF caja = copia->documentLayout()->blockBoundingRect(bloque);
+    return qBound(1, 1 + int(caja.top() / PaginaA4Pixeles.height()), qMax(1, copia->pageCount()));
+}
+
+bool TFormEditarDocRtf::Imprimir_Paginas()
+{
+    const int paginaActual = Pagina_Del_Cursor();
+    TFormEditarDocRtfPages dialogo(paginaActual, this);
+    const bool aceptado = mostrarDialogoPaginas ? mostrarDialogoPaginas(dialogo) : dialogo.exec() == QDialog::Accepted;
+    if (!aceptado)
+        return false;
+    const tSeleccionImpresion seleccion = dialogo.Seleccion();
+    dialogo.Reiniciar();
+    std::unique_ptr<QPrinter> propia;
+    QPagedPaintDevice *dispositivo = impresora ? impresora() : nullptr;
+    if (!dispositivo) {
+        propia = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        propia->setDocName(QStringLiteral("%1 document").arg(Titulo_Producto()));
+        dispositivo = propia.get();
+    }
+    return Imprimir_Documento(*m_documentos[0], dispositivo, seleccion.paginas, seleccion.lados, seleccion.copias,
+                              seleccion.espejo);
+}
+
+bool TFormEditarDocRtf::Crear_Pdf()
+{
+    const QString carpeta = QDir(Opciones().DirDocumentos).exists() && !Opciones().DirDocumentos.isEmpty()
+                                ? Opciones().DirDocumentos : carpetaInicial();
+    QString fichero = elegirFicheroGuardar(QStringLiteral("Select a PDF file"), carpeta, QStringLiteral("*.pdf"));
+    if (fichero.isEmpty())
+        return false;
+    if (QFileInfo(fichero).suffix().isEmpty())
+        fichero += QStringLiteral(".pdf");
+    Opciones().DirDocumentos = QFileInfo(fichero).absolutePath();
+    if (QFile::exists(fichero)
+        && !Confirmar(QString(), QStringLiteral("The selected PDF file already exists:\r%1\r\rDo you want to save the "
+                                                "report in this PDF file?").arg(QDir::toNativeSeparators(fichero))))
+        return false;
+    QElapsedTimer reloj;
+    reloj.start();
+    mostrarEstado(QStringLiteral("Creating PDF file: %1").arg(QDir::toNativeSeparators(fichero)));
+    bool ok = false;
+    {
+        CursorEspera espera;
+        QPdfWriter pdf(fichero);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(300);
+        pdf.setCreator(Nombre_Programa(false));
+        pdf.setTitle(windowTitle());
+        ok = Imprimir_Documento(*m_documentos[0], &pdf, {}, tLadosPaginas::Todas, 1);
+    }
+    if (!ok || !QFile::exists(fichero)) {
+        mostrarEstado(QString());
+        Avisar(QString(), QStringLiteral("Cannot save %1").arg(QDir::toNativeSeparators(fichero)), TipoAviso::Error);
+        return false;
+    }
+    mostrarEstado(Texto_Pdf_Creado(reloj.elapsed()));
+    abrirEnlace(fichero);
+    return true;
+}
+
+// ---- opening ----
+
+bool Abrir_Documento_Rtf(const tParametrosDocRtf &parametros, QWidget *padre)
+{
+    if (s_abierto)
+        return false;
+    TFormEditarDocRtf ventana(parametros, padre);
+    const bool ok = ventana.exec() == QDialog::Accepted;
+    tDataset *datos = parametros.datos;
+    if (ok && datos && parametros.grabarAlAceptar
+        && (datos->estado() == tEstadoDataset::Edicion || datos->estado() == tEstadoDataset::Insercion))
+        datos->Grabar();
+    return ok;
+}
+
+bool Abrir_Documento_Registro_Rtf(int modo, tDataset *datos, const QString &campo, QWidget *padre)
+{
+    tParametrosDocRtf p;
+    p.modo = modo;
+    p.datos = datos;
+    p.campo = campo;
+    const int funcion = FormModuloDatos() && datos ? FormModuloDatos()->Funcion_De_Dataset(datos) : 0;
+    const tCampo *nombre = datos ? datos->Buscar_Campo(TFormModuloDatos::Campo_Nombre(funcion)) : nullptr;
+    p.titulo = Titulo_Documento_Registro(funcion > 0 ? Nombre_Modulo(funcion) : QString(),
+                                         nombre ? nombre->comoTexto() : QString());
+    p.dobleClicCierra = Opciones().MaximizarMemos;
+    return Abrir_Documento_Rtf(p, padre);
+}
+
+bool Abrir_Fichero_Rtf(const QString &fichero, QWidget *padre)
+{
+    tParametrosDocRtf p;
+    p.modo = 1;
+    p.fichero = fichero;
+    return Abrir_Documento_Rtf(p, padre);
+}
+
+TFormEditarDocRtf *Procesador_Abierto() { return s_abierto; }
+
+void Registrar_Procesador()
+{
+    Servicios_Principal().procesadorTextos = [] { Abrir_Fichero_Rtf(QString(), Ventana_Principal()); };
+    Servicios_Comun().AbrirProcesadorTextos = [](int modo, tDataset *datos, const QString &campo,
+                                                 const QString &titulo, bool maximizar) {
+        tParametrosDocRtf p;
+        p.modo = modo;
+        p.datos = datos;
+        p.campo = campo;
+        p.titulo = titulo;
+        p.dobleClicCierra = maximizar;
+        return Abrir_Documento_Rtf(p, Ventana_Principal());
+    };
+}
+
+} // namespace vandolin

@@ -1,0 +1,162 @@
+#pragma once
+// The word processor window (TFormEditarDocRtf): a record's document or a free-standing RTF or
+// text file in a QTextEdit, with body, header and footer, the title with its modified and
+// auto-saved marks, auto-save with crash recovery, saving into the record or to files,
+// printing of selected pages and PDF output.
+
+#include "media/EditarDocRtfCore.h"
+#include "shell/FormBase.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPagedPaintDevice;
+class QTabBar;
+class QTextDocument;
+class QTextEdit;
+class QTimer;
+
+namespace vandolin {
+
+class tDataset;
+struct tSeleccionImpresion;
+class TFormEditarDocRtfPages;
+
+struct tParametrosDocRtf
+{
+    int modo = 1;                   // 0 view, 1 and 2 edit, 3 view (grey)
+    tDataset *datos = nullptr;      // the record's data set; none: a file document
+    QString campo = QStringLiteral("mDocRtf");
+    QString titulo;
+    bool grabarAlAceptar = false;   // post the record after OK
+    bool dobleClicCierra = false;   // a double click closes a record document
+    QString fichero;                // a file document to open first
+};
+
+class TFormEditarDocRtf : public tFormBase<QDialog>
+{
+    Q_OBJECT
+
+public:
+    explicit TFormEditarDocRtf(const tParametrosDocRtf &parametros, QWidget *padre = nullptr);
+    ~TFormEditarDocRtf() override;
+
+    // What the window asks of the outside world; tests replace them.
+    std::function<QDateTime()> reloj;
+    std::function<QString(const QString &titulo, const QString &inicial, const QString &filtro)> elegirFicheroGuardar;
+    std::function<QString(const QString &titulo, const QString &inicial, const QString &filtro)> elegirFicheroAbrir;
+    std::function<bool()> esVentanaActiva;
+    std::function<bool(const QString &destino)> abrirVinculo;
+    // Shows the print-pages dialog; false when cancelled.  Empty: the real dialog.
+    std::function<bool(TFormEditarDocRtfPages &dialogo)> mostrarDialogoPaginas;
+    // Where printed pages go; empty: the default printer.
+    std::function<QPagedPaintDevice *()> impresora;
+
+    QTextEdit *Editor() const { return m_editor; }
+    QTextDocument *Cuerpo() const { return m_documentos[0]; }
+    QTextDocument *Cabecera() const { return m_documentos[1]; }
+    QTextDocument *Pie() const { return m_documentos[2]; }
+    bool Modificado() const { return m_estado.modificado; }
+    bool Autoguardado() const { return m_estado.autoguardado; }
+    bool Solo_Lectura() const;
+    QString Fichero() const { return m_estado.fichero; }
+    QString Panel_Estado(int panel) const;
+    // The caret's page (1-based) and, in `total`, the page count, on A4 pages.
+    int Pagina_Del_Cursor(int *total = nullptr) const;
+
+    // The commands.
+    bool Guardar_Y_Salir();
+    bool Guardar();
+    bool Guardar_Como();
+    bool Nuevo();
+    bool Abrir();
+    bool Cargar_Fichero(const QString &fichero);
+    bool Insertar_Fichero(const QString &fichero); // at the caret; the file name stays
+    bool Insertar_Fichero_Elegido();
+    bool Imprimir_Paginas();
+    bool Crear_Pdf();
+    void Editar_Area(int area); // 0 body, 1 header, 2 footer
+    void Fijar_Periodo_Autoguardado(int milisegundos);
+    int Periodo_Autoguardado() const { return m_periodo; }
+
+    // The timers' work, callable directly.
+    void Autoguardar();
+    void Refrescar_Titulo();
+    // On the first paint: offers to keep a document left by an earlier session.
+    void Comprobar_Autoguardado_Previo();
+
+    // Prints pages (1-based; an empty list: all) of a document laid out on the device's pages,
+    // `copias` times.  False when no page is in range.
+    static bool Imprimir_Documento(const QTextDocument &documento, QPagedPaintDevice *dispositivo,
+                                   const QList<int> &paginas, tLadosPaginas lados, int copias,
+                                   bool espejo = false);
+
+protected:
+    void done(int resultado) override;
+    void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void crearComponentes();
+    void crearMenus();
+    void aplicarOpciones();
+    void guardarOpcionesProcesador();
+    void cargarRegistro();
+    void alCambiar();
+    void marcarGuardado();
+    void terminarAutoguardado();
+    void reiniciarTemporizador();
+    bool preguntarDescartar(const QString &pregunta);
+    bool guardarEn(const QString &fichero);
+    bool leerFichero(const QString &fichero, bool insertar);
+    QByteArray documentoRtf() const;
+    QString carpetaInicial() const;
+    void abrirEnlace(const QString &href);
+    void actualizarAcciones();
+    void mostrarEstado(const QString &texto);
+    QDateTime ahora() const;
+
+    tParametrosDocRtf m_parametros;
+    tEstadoDocRtf m_estado;
+    tOpcionesProcesador m_opciones;
+    QTextEdit *m_editor = nullptr;
+    QTextDocument *m_documentos[3] = {};
+    int m_area = 0;
+    QTabBar *m_areas = nullptr;
+    QLabel *m_paneles[4] = {};
+    QTimer *m_temporizadorTitulo = nullptr;
+    QTimer *m_temporizadorAutoguardado = nullptr;
+    QTimer *m_temporizadorPagina = nullptr;
+    int m_periodo = 0;
+    bool m_cargando = false;
+    bool m_primeraVista = true;
+    bool m_cerrando = false;
+    QActionGroup *m_periodos = nullptr;
+    QMenu *m_menuAutoguardado = nullptr;
+    QAction *m_accGuardarSalir = nullptr, *m_accGuardar = nullptr, *m_accGuardarComo = nullptr,
+            *m_accNuevo = nullptr, *m_accAbrir = nullptr, *m_accInsertar = nullptr,
+            *m_accImprimir = nullptr, *m_accPdf = nullptr;
+};
+
+// Opens the window modally and frees it; true when it closed with OK.  With a record, OK and
+// `grabarAlAceptar`, the record is posted when it is being edited or inserted.  Only one such
+// window exists at a time (a second call returns false at once).
+bool Abrir_Documento_Rtf(const tParametrosDocRtf &parametros, QWidget *padre = nullptr);
+// A record's document: the title from the module's and the record's names.
+bool Abrir_Documento_Registro_Rtf(int modo, tDataset *datos, const QString &campo = QStringLiteral("mDocRtf"),
+                                  QWidget *padre = nullptr);
+// A file document (an empty name: a new document).
+bool Abrir_Fichero_Rtf(const QString &fichero = QString(), QWidget *padre = nullptr);
+// The live window, or null.
+TFormEditarDocRtf *Procesador_Abierto();
+
+// Fills the main window's word-processor command and the shared actions' document hook.
+void Registrar_Procesador();
+
+} // namespace vandolin

@@ -1,0 +1,641 @@
+#include "modules/TablaAuxiliar.h"
+
+#include "grids/ImprimirGrid.h"
+
+#include "data/Dataset.h"
+#include "data/EstructuraBd.h"
+#include "data/ModuloDatos.h"
+#include "grids/ImprimirGrid.h"
+#include "grids/ModeloGrid.h"
+#include "grids/UtilDevExpress.h"
+#include "settings/AlmacenOpciones.h"
+#include "settings/Idioma.h"
+#include "shell/Comun.h"
+#include "shell/Interaccion.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vandolin {
+
+namespace {
+
+bool En_Edicion(const tDataset *ds)
+{
+    return ds && (ds->estado() == tEstadoDataset::Edicion || ds->estado() == tEstadoDataset::Insercion);
+}
+
+QString Texto_Control(const QWidget *control)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (auto *m = qobject_cast<const QPlainTextEdit *>(control))
+        return m->toPlainText();
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Edit dialog
+
+tFormEditarTablaAuxiliar::tFormEditarTablaAuxiliar(QWidget *propietario, int funcion)
+    : tFormBase<QDialog>(propietario), m_funcion(funcion)
+{
+    if (TFormModuloDatos *datos = FormModuloDatos())
+        m_dataset = datos->Dataset_De_Funcion(funcion);
+    setModal(true);
+    auto *principal = new QVBoxLayout(this);
+    m_disposicion = new QFormLayout;
+    principal->addLayout(m_disposicion, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    m_aceptar->setObjectName(QStringLiteral("BtnAceptar"));
+    m_aceptar->setDefault(true);
+    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    m_cancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    botones->addWidget(m_aceptar);
+    botones->addWidget(m_cancelar);
+    principal->addLayout(botones);
+    connect(m_aceptar, &QPushButton::clicked, this, [this] {
+        if (Aceptar()) {
+            m_cerradoConOk = true;
+            accept();
+        }
+    });
+    connect(m_cancelar, &QPushButton::clicked, this, &tFormEditarTablaAuxiliar::reject);
+}
+
+tFormEditarTablaAuxiliar::~tFormEditarTablaAuxiliar()
+{
+    cancelarEdicion();
+}
+
+QLineEdit *tFormEditarTablaAuxiliar::Agregar_Texto(const QString &nombre, const QString &etiqueta,
+                                                   const QString &campo, QWidget *boton)
+{
+    auto *editor = new QLineEdit(this);
+    editor->setObjectName(nombre);
+    if (m_dataset)
+        if (tCampo *c = m_dataset->Buscar_Campo(campo); c && c->tamano() > 0)
+            editor->setMaxLength(c->tamano());
+    auto *lbl = new QLabel(etiqueta, this);
+    lbl->setObjectName(QStringLiteral("Lbl") + campo);
+    lbl->setBuddy(editor);
+    if (boton) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(editor, 1);
+        fila->addWidget(boton);
+        m_disposicion->addRow(lbl, fila);
+    } else {
+        m_disposicion->addRow(lbl, editor);
+    }
+    m_enlaces.append(tEnlace{editor, campo});
+    connect(editor, &QLineEdit::textEdited, this, &tFormEditarTablaAuxiliar::marcarModificado);
+    return editor;
+}
+
+QPlainTextEdit *tFormEditarTablaAuxiliar::Agregar_Memo(const QString &nombre, const QString &etiqueta,
+                                                       const QString &campo, bool ajustarLineas)
+{
+    auto *memo = new QPlainTextEdit(this);
+    memo->setObjectName(nombre);
+    memo->setTabChangesFocus(true);
+    memo->setLineWrapMode(ajustarLineas ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    memo->setMaximumHeight(90);
+    auto *lbl = new QLabel(etiqueta, this);
+    lbl->setObjectName(QStringLiteral("Lbl") + campo);
+    lbl->setBuddy(memo);
+    m_disposicion->addRow(lbl, memo);
+    m_enlaces.append(tEnlace{memo, campo});
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_cargando)
+            marcarModificado();
+    });
+    if (TFormModuloDatos *datos = FormModuloDatos())
+        datos->Preparar_Memo(memo);
+    return memo;
+}
+
+tComboLookup *tFormEditarTablaAuxiliar::Agregar_Lista(const QString &nombre, const QString &etiqueta,
+                                                      const QString &campo, int funcionLista, QWidget *extra)
+{
+    auto *lista = new tComboLookup(this, funcionLista, funcionLista != Funcion::Paises);
+    lista->setObjectName(nombre);
+    auto *lbl = new QLabel(etiqueta, this);
+    lbl->setObjectName(QStringLiteral("Lbl") + campo);
+    lbl->setBuddy(lista);
+    if (extra) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(lista, 1);
+        fila->addWidget(extra);
+        m_disposicion->addRow(lbl, fila);
+    } else {
+        m_disposicion->addRow(lbl, lista);
+    }
+    m_enlaces.append(tEnlace{lista, campo});
+    connect(lista, &tComboLookup::claveCambiada, this, [this] {
+        if (!m_cargando)
+            marcarModificado();
+    });
+    return lista;
+}
+
+void tFormEditarTablaAuxiliar::Fijar_Editor_Nombre(QLineEdit *editor)
+{
+    m_nombre = editor;
+    connect(editor, &QLineEdit::textChanged, this, &tFormEditarTablaAuxiliar::Refrescar_Aceptar);
+}
+
+void tFormEditarTablaAuxiliar::Refrescar_Aceptar()
+{
+    const bool conNombre = m_nombre && !m_nombre->text().isEmpty();
+    m_aceptar->setEnabled(m_modo == ModoRegistro::Borrar || conNombre);
+}
+
+void tFormEditarTablaAuxiliar::marcarModificado()
+{
+    if (!m_cargando)
+        m_modificado = true;
+}
+
+bool tFormEditarTablaAuxiliar::Editar_Registro(int modo, const QString &nombreInicial)
+{
+    if (!Preparar(modo, nombreInicial))
+        return m_resultado;
+    exec();
+    return m_resultado;
+}
+
+bool tFormEditarTablaAuxiliar::Preparar(int modo, const QString &nombreInicial)
+{
+    m_modo = modo;
+    m_resultado = false;
+    m_modificado = false;
+    m_cerradoConOk = false;
+    tDataset *ds = m_dataset;
+    if (!ds)
+        return false;
+    const QString singular = Nombre_Modulo_Singular(m_funcion);
+    try {
+        if (!ds->activo())
+            ds->Abrir();
+        if (modo == ModoRegistro::Borrar) {
+            if (!Opciones().VerRegBorrar) {
+                m_resultado = borrarRegistro();
+                return false;
+            }
+            setWindowTitle(QStringLiteral("Delete ") + singular);
+        } else if (modo == ModoRegistro::Editar) {
+            ds->Editar();
+            setWindowTitle(QStringLiteral("Edit ") + singular);
+        } else {
+            setWindowTitle((ds->copiarAlAnadir() ? QStringLiteral("Copy ") : QStringLiteral("New ")) + singular);
+            ds->Insertar();
+            Al_Insertar(*ds);
+            if (!nombreInicial.isEmpty()) {
+                ds->Campo(TFormModuloDatos::Campo_Nombre(m_funcion)).fijarValor(nombreInicial);
+                m_modificado = true;
+            }
+        }
+    } catch (const tAbortarBd &) {
+        cancelarEdicion();
+        return false;
+    } catch (...) {
+        cancelarEdicion();
+        Informar_Error_Actual(QStringLiteral("Error preparing the record"));
+        return false;
+    }
+    cargarCampos();
+    fijarSoloLectura(modo == ModoRegistro::Borrar);
+    Al_Preparar(modo);
+    Refrescar_Aceptar();
+    if (m_nombre && modo != ModoRegistro::Borrar)
+        m_nombre->setFocus();
+    else
+        m_aceptar->setFocus();
+    return true;
+}
+
+void tFormEditarTablaAuxiliar::cargarCampos()
+{
+    m_cargando = true;
+    for (const tEnlace &e : qAsConst(m_enlaces)) {
+        tCampo *c = m_dataset->Buscar_Campo(e.campo);
+        const QString texto = c ? c->comoTexto() : QString();
+        if (auto *ed = qobject_cast<QLineEdit *>(e.control))
+            ed->setText(texto);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control))
+            m->setPlainText(texto);
+        else if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
+            l->Recargar();
+            l->fijarClave(c ? c->comoEntero() : 0);
+        }
+    }
+    m_cargando = false;
+}
+
+void tFormEditarTablaAuxiliar::guardarCampos()
+{
+    for (const tEnlace &e : qAsConst(m_enlaces)) {
+        tCampo *c = m_dataset->Buscar_Campo(e.campo);
+        if (!c)
+            continue;
+        if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
+            const qint64 clave = l->clave();
+            if (clave > 0 || !c->esNulo())
+                c->fijarValor(clave > 0 ? QVariant(clave) : QVariant());
+            continue;
+        }
+        const QString texto = Texto_Control(e.control);
+        if (texto != c->comoTexto())
+            c->fijarValor(texto.isEmpty() ? QVariant() : QVariant(texto));
+    }
+}
+
+void tFormEditarTablaAuxiliar::fijarSoloLectura(bool valor)
+{
+    for (const tEnlace &e : qAsConst(m_enlaces)) {
+        if (auto *ed = qobject_cast<QLineEdit *>(e.control))
+            ed->setReadOnly(valor);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control))
+            m->setReadOnly(valor);
+        else
+            e.control->setEnabled(!valor);
+    }
+}
+
+bool tFormEditarTablaAuxiliar::Aceptar()
+{
+    if (!m_dataset)
+        return false;
+    if (m_modo == ModoRegistro::Borrar)
+        return borrarRegistro();
+    if (!m_aceptar->isEnabled())
+        return false;
+    // A failed post (a duplicate name, a lock) is reported; the record stays in edition and
+    // the dialog stays open, so that nothing typed is lost.
+    try {
+        guardarCampos();
+        m_dataset->Grabar();
+    } catch (const tAbortarBd &) {
+        return false;
+    } catch (...) {
+        Informar_Error_Actual();
+        return false;
+    }
+    m_resultado = true;
+    return true;
+}
+
+bool tFormEditarTablaAuxiliar::borrarRegistro()
+{
+    tDataset *ds = m_dataset;
+    if (!ds || ds->vacio())
+        return false;
+    const QString nombre = ds->Campo(TFormModuloDatos::Campo_Nombre(m_funcion)).comoTexto();
+    if (Opciones().ConfirmarBorrar && !Confirmar_Borrar_Registro(nombre))
+        return false;
+    try {
+        ds->Borrar();
+    } catch (const tAbortarBd &) {
+        return false;
+    } catch (...) {
+        Informar_Error_Actual();
+        return false;
+    }
+    m_resultado = true;
+    return true;
+}
+
+bool tFormEditarTablaAuxiliar::cambiosPendientes() const
+{
+    if (m_modo == ModoRegistro::Borrar || !En_Edicion(m_dataset))
+        return false;
+    if (m_modificado)
+        return true;
+    return m_preguntarConOk && !m_cerradoConOk && m_aceptar->isEnabled();
+}
+
+void tFormEditarTablaAuxiliar::reject()
+{
+    if (cambiosPendientes() && !Confirmar_Cancelar_Modificaciones())
+        return;
+    tFormBase<QDialog>::reject();
+}
+
+void tFormEditarTablaAuxiliar::done(int resultado)
+{
+    cancelarEdicion();
+    tFormBase<QDialog>::done(resultado);
+}
+
+void tFormEditarTablaAuxiliar::cancelarEdicion()
+{
+    if (!En_Edicion(m_dataset))
+        return;
+    try {
+        m_dataset->Cancelar();
+    } catch (...) {
+        Informar_Error_Actual();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// List window
+
+tFormTablaAuxiliar::tFormTablaAuxiliar(QWidget *propietario, int funcion, const QVector<tColumnaLista> &columnas)
+    : tFormMdi(propietario, true, funcion - 1, funcion)
+{
+    setWindowFlag(Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
+    m_disposicion = new QVBoxLayout(this);
+    m_disposicion->setContentsMargins(0, 0, 0, 0);
+    m_disposicion->setSpacing(0);
+    m_disposicion->addWidget(crearBarraTitulo());
+    m_disposicion->addWidget(crearBarraEdicion());
+
+    QVector<tColumnaGrid> cols;
+    for (const tColumnaLista &c : columnas) {
+        tColumnaGrid g;
+        g.nombreCampo = c.campo;
+        g.visible = c.visible;
+        if (Dataset())
+            if (tCampo *campo = Dataset()->Buscar_Campo(c.campo)) {
+                g.tipo = campo->tipo();
+                g.calculado = campo->calculado();
+            }
+        cols << g;
+    }
+    m_modelo = new tModeloGrid(this);
+    m_modelo->fijarColumnas(cols);
+    m_modelo->fijarDataset(Dataset());
+    m_grid = new tVistaTabla(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid"));
+    m_grid->setModel(m_modelo);
+    for (int c = 0; c < cols.size(); ++c)
+        m_grid->setColumnHidden(c, !cols[c].visible);
+    m_disposicion->addWidget(m_grid, 1);
+    resize(640, 420);
+}
+
+tFormTablaAuxiliar::~tFormTablaAuxiliar() = default;
+
+QWidget *tFormTablaAuxiliar::crearBarraTitulo()
+{
+    auto *barra = new QToolBar(this);
+    barra->setObjectName(QStringLiteral("dxBarTitulo"));
+    auto *titulo = new QLabel(barra);
+    titulo->setObjectName(QStringLiteral("dxBarStaticTitulo"));
+    auto *espacio = new QWidget(barra);
+    espacio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *numero = new QLabel(barra);
+    numero->setObjectName(QStringLiteral("PanelNumReg"));
+    barra->addWidget(titulo);
+    barra->addWidget(espacio);
+    barra->addWidget(numero);
+    return barra;
+}
+
+// The record actions, designed with their Spanish captions (the language table translates them).
+QWidget *tFormTablaAuxiliar::crearBarraEdicion()
+{
+    auto *barra = new QToolBar(this);
+    barra->setObjectName(QStringLiteral("dxBarEdicion"));
+    const struct { const char *nombre, *texto; ComandoRegistro comando; } acciones[] = {
+        {"AccCrear", "Nuevo", ComandoRegistro::Anadir},     {"AccCopiar", "Copiar", ComandoRegistro::Copiar},
+        {"AccEditar", "Modificar", ComandoRegistro::Editar}, {"AccEliminar", "Eliminar", ComandoRegistro::Eliminar},
+        {"AccInformes", "Informes", ComandoRegistro::Informe}};
+    for (const auto &a : acciones) {
+        auto *accion = new QAction(QString::fromUtf8(a.texto), this);
+        accion->setObjectName(QString::fromLatin1(a.nombre));
+        const ComandoRegistro comando = a.comando;
+        connect(accion, &QAction::triggered, this, [this, comando] { Comando_Registro(comando); });
+        addAction(accion);
+        barra->addAction(accion);
+    }
+    return barra;
+}
+
+tFormEditarTablaAuxiliar *tFormTablaAuxiliar::Dialogo()
+{
+    if (!m_dialogo)
+        m_dialogo.reset(Crear_Dialogo());
+    return m_dialogo.get();
+}
+
+void tFormTablaAuxiliar::Comando_Registro(ComandoRegistro comando)
+{
+    try {
+        ejecutarComando(comando);
+    } catch (...) {
+        Informar_Error_Actual();
+    }
+    Despues_De_Comando();
+    ActivarAcciones(-1);
+    m_grid->setFocus();
+}
+
+void tFormTablaAuxiliar::ejecutarComando(ComandoRegistro comando)
+{
+    tDataset *ds = Dataset();
+    switch (comando) {
+    case ComandoRegistro::Anadir:
+        Dialogo()->Editar_Registro(ModoRegistro::Anadir);
+        break;
+    case ComandoRegistro::Editar:
+        if (ds && !ds->vacio())
+            Dialogo()->Editar_Registro(ModoRegistro::Editar);
+        break;
+    case ComandoRegistro::Copiar:
+        if (ds && !ds->vacio()) {
+            ds->fijarCopiarAlAnadir(true);
+            struct tApagar { tDataset *ds; ~tApagar() { if (ds) ds->fijarCopiarAlAnadir(false); } } apagar{ds};
+            Dialogo()->Editar_Registro(ModoRegistro::Anadir);
+        }
+        break;
+    case ComandoRegistro::Eliminar:
+        if (ds && !ds->vacio())
+            Dialogo()->Editar_Registro(ModoRegistro::Borrar);
+        break;
+    case ComandoRegistro::Informe:
+        if (tInfocxGrid *info = Info_Grid_Funcion(); info && info->grid())
+            Imprimir_cxGrid(info->grid(), QString(), false);
+        break;
+    }
+}
+
+void tFormTablaAuxiliar::closeEvent(QCloseEvent *evento)
+{
+    tFormMdi::closeEvent(evento);
+    m_dialogo.reset();
+    if (m_refrescarLookups)
+        if (tFormMdi *activa = Funcion_Activa(); activa && activa != this)
+            if (tDataset *ds = activa->Dataset(); ds && ds->activo()) {
+                try {
+                    ds->Refrescar();
+                } catch (...) {
+                    Informar_Error_Actual();
+                }
+            }
+    emit cerrada();
+}
+
+void Mostrar_Modal(tFormTablaAuxiliar *ventana)
+{
+    std::unique_ptr<tFormTablaAuxiliar> propia(ventana);
+    QEventLoop bucle;
+    QObject::connect(ventana, &tFormTablaAuxiliar::cerrada, &bucle, &QEventLoop::quit);
+    ventana->show();
+    if (ventana->isVisible())
+        bucle.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup list
+
+tComboLookup::tComboLookup(QWidget *padre, int funcion, bool ofreceNuevos) : QComboBox(padre), m_funcion(funcion)
+{
+    const int modo = Aspecto_Ventanas().edicionLookup;
+    setEditable(ofreceNuevos && modo != 2);
+    m_crear = ofreceNuevos && modo == 1;
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &tComboLookup::alCambiarIndice);
+    alTextoNuevo = [](tComboLookup &lista) { Nuevo_Valor_Lookup(lista); };
+    Recargar();
+}
+
+// The names are read from the open rows of the module's table, sorted without regard to case.
+void tComboLookup::Recargar()
+{
+    TFormModuloDatos *datos = FormModuloDatos();
+    tDataset *ds = datos ? datos->Dataset_De_Funcion(m_funcion) : nullptr;
+    QVector<QPair<QString, qint64>> filas;
+    if (ds) {
+        try {
+            if (!ds->activo())
+                ds->Abrir();
+            const QList<tCampo *> campos = ds->Campos();
+            const int nombre = campos.indexOf(ds->Buscar_Campo(TFormModuloDatos::Campo_Nombre(m_funcion)));
+            const int clave = campos.indexOf(ds->Buscar_Campo(ds->campoClave()));
+            for (int f = 0; nombre >= 0 && clave >= 0 && f < ds->Num_Registros(); ++f)
+                filas.append({ds->Valor_En_Fila(f, nombre).toString(), ds->Valor_En_Fila(f, clave).toLongLong()});
+        } catch (...) {
+            Informar_Error_Actual();
+        }
+    }
+    std::sort(filas.begin(), filas.end(), [](const auto &a, const auto &b) {
+        return Comparar_Valores_Grid(a.first, b.first) < 0;
+    });
+    const qint64 anterior = m_clave;
+    const QSignalBlocker bloqueo(this);
+    clear();
+    for (const auto &f : filas)
+        addItem(f.first, f.second);
+    const int indice = findData(anterior);
+    setCurrentIndex(indice);
+    if (indice < 0 && isEditable())
+        setEditText(QString());
+    m_clave = indice >= 0 ? anterior : 0;
+}
+
+qint64 tComboLookup::clave() const { return m_clave; }
+
+void tComboLookup::fijarClave(qint64 clave)
+{
+    const int indice = clave > 0 ? findData(clave) : -1;
+    {
+        const QSignalBlocker bloqueo(this);
+        setCurrentIndex(indice);
+        if (isEditable())
+            setEditText(indice >= 0 ? itemText(indice) : QString());
+    }
+    alCambiarIndice(indice);
+}
+
+qint64 tComboLookup::Clave_De_Nombre(const QString &nombre) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (Mayusculas(itemText(i)) == Mayusculas(nombre))
+            return itemData(i).toLongLong();
+    return 0;
+}
+
+void tComboLookup::Enlazar_Campo(tDataset *dataset, const QString &campo)
+{
+    m_enlazado = dataset;
+    m_campo = campo;
+}
+
+void tComboLookup::alCambiarIndice(int indice)
+{
+    const qint64 nueva = indice >= 0 ? itemData(indice).toLongLong() : 0;
+    const bool cambio = nueva != m_clave;
+    m_clave = nueva;
+    if (En_Edicion(m_enlazado) && !m_campo.isEmpty())
+        if (tCampo *c = m_enlazado->Buscar_Campo(m_campo))
+            c->fijarValor(nueva > 0 ? QVariant(nueva) : QVariant());
+    if (cambio)
+        emit claveCambiada(nueva);
+}
+
+void tComboLookup::Comprobar_Texto()
+{
+    if (!isEditable() || m_comprobando)
+        return;
+    const QString texto = currentText();
+    const qint64 encontrada = Clave_De_Nombre(texto);
+    if (encontrada > 0) {
+        if (encontrada != m_clave)
+            fijarClave(encontrada);
+        return;
+    }
+    if (texto.isEmpty()) {
+        fijarClave(0);
+        return;
+    }
+    if (!m_crear) { // only the names of the list: the typing is undone
+        fijarClave(m_clave);
+        return;
+    }
+    m_comprobando = true;
+    if (alTextoNuevo)
+        alTextoNuevo(*this);
+    m_comprobando = false;
+}
+
+void tComboLookup::focusOutEvent(QFocusEvent *evento)
+{
+    QComboBox::focusOutEvent(evento);
+    // Leaving the list for another control of the window; not its own drop-down, nor the
+    // window losing the focus as a whole.
+    if (evento->reason() != Qt::PopupFocusReason && evento->reason() != Qt::ActiveWindowFocusReason)
+        Comprobar_Texto();
+}
+
+void tComboLookup::keyPressEvent(QKeyEvent *evento)
+{
+    if (!isEditable() && (evento->key() == Qt::Key_Backspace || evento->text() == QLatin1String("."))) {
+        fijarClave(0);
+        return;
+    }
+    if (isEditable() && (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter))
+        Comprobar_Texto();
+    QComboBox::keyPressEvent(evento);
+}
+
+} // namespace vandolin

@@ -1,0 +1,54 @@
+#pragma once
+// The maintenance dialog of the compress and repair commands: the warning of its mode, a
+// progress bar, the button that runs the mode over every table and Cancel (the default).
+
+#include "safety/ReindexarBDCore.h"
+#include "shell/FormBase.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace vandolin {
+
+class TFormReindexarBD : public tFormBase<QDialog>
+{
+    Q_OBJECT
+
+public:
+    explicit TFormReindexarBD(tModoReindexar modo, QWidget *propietario = nullptr);
+
+    tModoReindexar Modo() const { return m_modo; }
+    bool Ocupado() const { return m_ocupado; }
+
+    QLabel *LblAviso;
+    QProgressBar *BarraProgreso;
+    QPushButton *BtnEjecutar;
+    QPushButton *BtnCancelar;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    void ejecutar();
+    bool trabajar();
+
+    tModoReindexar m_modo;
+    bool m_ocupado = false;
+};
+
+// The compress (true) or repair command: the dialog in its mode, shown modally.
+void Mantenimiento_Bd(bool compactar, QWidget *propietario = nullptr);
+// Deletes the sample records of every table, then compresses the databases (the main window
+// has asked and closed the module windows).
+void Borrar_Registros_Prueba_Bd();
+
+// Fills the main window's hooks mantenimientoBd and borrarRegistrosPrueba.
+void Registrar_Mantenimiento();
+
+} // namespace vandolin

@@ -1,0 +1,245 @@
+// Printing of grids: the question above the record limit, the pages of a report (title on the
+// first page only, totals after the last row, "Page N of M"), what the PDF holds (read back with
+// pdftotext and pdfinfo), a record panel's wider row headers for the print only, and the PDF
+// command of the preview with its overwrite question and remembered folder.
+
+#include "support/CapturaAvisos.h"
+#include "support/Fixtures.h"
+
+#include "grids/ImprimirGrid.h"
+#include "settings/AlmacenOpciones.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vandolin;
+using namespace pruebas;
+
+namespace {
+
+std::unique_ptr<QStandardItemModel> lista(int filas)
+{
+    auto m = std::make_unique<QStandardItemModel>(filas, 3);
+    m->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Species"), QStringLiteral("Weight")});
+    for (int f = 0; f < filas; ++f) {
+        m->setItem(f, 0, new QStandardItem(QStringLiteral("Pet %1").arg(f + 1)));
+        m->setItem(f, 1, new QStandardItem(f % 2 ? QStringLiteral("Cat") : QStringLiteral("Dog")));
+        m->setItem(f, 2, new QStandardItem(QString::number(f * 0.5, 'f', 1)));
+    }
+    return m;
+}
+
+// What pdftotext reads in a file (empty when the tool is missing).
+QString textoPdf(const QString &fichero)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fichero, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int paginasPdf(const QString &fichero)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {fichero});
+    p.waitForFinished(30000);
+    for (const QString &linea : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (linea.startsWith(QLatin1String("Pages:")))
+            return linea.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class PruebasImprimirGrid : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) is not installed";
+        Servicios_Impresion().mostrarVista = [this](QPrintPreviewDialog &v) {
+            ++m_vistas;
+            m_comandosPdf = int(v.findChildren<QAction *>(QStringLiteral("BtnCrearPDF")).size());
+        };
+        Servicios_Impresion().pedirFicheroPdf = [this](QWidget *, const QString &carpeta) {
+            m_carpetaOfrecida = carpeta;
+            return m_ficheroElegido;
+        };
+    }
+    void TearDown() override { Servicios_Impresion() = tServiciosImpresion(); }
+
+    tTextosInforme textos(const QString &titulo = QStringLiteral("Pets report"))
+    {
+        tTextosInforme t;
+        t.titulo = titulo;
+        t.cabeceraIzquierda = QStringLiteral("Pets (table)");
+        t.cabeceraDerecha = QStringLiteral("Home records");
+        t.pieIzquierdo = QStringLiteral("Printed by the tests");
+        t.fuente = QFont(QStringLiteral("Liberation Sans"), 9);
+        return t;
+    }
+
+    QString ruta(const QString &nombre) const { return QDir(m_carpeta.ruta()).filePath(nombre); }
+
+    CarpetaTemporal m_carpeta;
+    Capturas m_capturas;
+    int m_vistas = 0;
+    int m_comandosPdf = 0;
+    QString m_ficheroElegido;
+    QString m_carpetaOfrecida;
+};
+
+} // namespace
+
+TEST_F(PruebasImprimirGrid, PreguntaSoloPorEncimaDeCuatroMilRegistros)
+{
+    struct Caso
+    {
+        int filas;
+        QList<bool> respuestas;
+        bool pregunta;
+        bool mostrada;
+    };
+    const Caso casos[] = {{4000, {}, false, true}, {4001, {false}, true, false}, {4001, {true}, true, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.filas << " rows");
+        m_capturas.avisos.clear();
+        m_capturas.respuestas.clear();
+        for (bool r : c.respuestas)
+            m_capturas.respuestas << r;
+        m_vistas = 0;
+        auto modelo = lista(c.filas);
+        QTableView vista;
+        vista.setModel(modelo.get());
+        EXPECT_EQ(Imprimir_cxGrid(&vista, QString(), false), c.mostrada);
+        EXPECT_EQ(m_vistas, c.mostrada ? 1 : 0);
+        ASSERT_EQ(m_capturas.avisos.size(), c.pregunta ? 1 : 0);
+        if (c.pregunta) {
+            EXPECT_TRUE(m_capturas.avisos[0].texto.startsWith(
+                QStringLiteral("This database currently contains 4001 available records.")));
+        }
+    }
+    // The preview window carries the PDF command once.
+    EXPECT_EQ(m_comandosPdf, 1);
+}
+
+TEST_F(PruebasImprimirGrid, ElPdfTieneLosTitulosLasFilasYLosNumerosDePagina)
+{
+    auto modelo = lista(300);
+    QTableView vista;
+    vista.setModel(modelo.get());
+    vista.setColumnHidden(1, true);
+    vista.horizontalHeader()->moveSection(2, 0); // Weight shown first
+    tInformeGrid informe(&vista, textos());
+    EXPECT_EQ(informe.Titulos(), (QStringList{QStringLiteral("Weight"), QStringLiteral("Name")}));
+
+    const QString fichero = ruta(QStringLiteral("lista.pdf"));
+    ASSERT_TRUE(informe.Guardar_Pdf(fichero));
+    const int paginas = paginasPdf(fichero);
+    EXPECT_GT(paginas, 1);
+    EXPECT_EQ(paginas, informe.Num_Paginas());
+    const QString texto = textoPdf(fichero);
+    const QStringList hojas = texto.split(QLatin1Char('\f'));
+    ASSERT_GE(hojas.size(), paginas);
+    // The title only on the first page; captions, header and footer on every page.
+    EXPECT_TRUE(hojas[0].contains(QStringLiteral("Pets report")));
+    EXPECT_FALSE(hojas[1].contains(QStringLiteral("Pets report")));
+    for (int n = 0; n < paginas; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(hojas[n].contains(QStringLiteral("Page %1 of %2").arg(n + 1).arg(paginas)));
+        EXPECT_TRUE(hojas[n].contains(QStringLiteral("Weight")));
+        EXPECT_TRUE(hojas[n].contains(QStringLiteral("Pets (table)")));
+        EXPECT_TRUE(hojas[n].contains(QStringLiteral("Printed by the tests")));
+    }
+    // Every row, in order, and nothing of the hidden column.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pet 1\n")) || texto.contains(QStringLiteral("Pet 1 ")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pet 300")));
+    EXPECT_LT(texto.indexOf(QStringLiteral("Pet 299")), texto.indexOf(QStringLiteral("Pet 300")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Species")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Dog")));
+}
+
+TEST_F(PruebasImprimirGrid, UnaListaVaciaImprimeUnaPaginaConLosTitulos)
+{
+    auto modelo = lista(0);
+    QTableView vista;
+    vista.setModel(modelo.get());
+    tInformeGrid informe(&vista, textos(QString()));
+    const QString fichero = ruta(QStringLiteral("vacia.pdf"));
+    ASSERT_TRUE(informe.Guardar_Pdf(fichero));
+    EXPECT_EQ(paginasPdf(fichero), 1);
+    EXPECT_TRUE(textoPdf(fichero).contains(QStringLiteral("Page 1 of 1")));
+}
+
+TEST_F(PruebasImprimirGrid, ElPanelDeRegistroSeImprimeConTitulosMasAnchosSinCambiarLaPantalla)
+{
+    QStandardItemModel modelo(0, 2);
+    auto *general = new QStandardItem(QStringLiteral("General"));
+    general->appendRow({new QStandardItem(QStringLiteral("Name")), new QStandardItem(QStringLiteral("Coco"))});
+    general->appendRow({new QStandardItem(QStringLiteral("Species")), new QStandardItem(QStringLiteral("Dog"))});
+    modelo.appendRow({general, new QStandardItem()});
+    QTreeView panel;
+    panel.setModel(&modelo);
+    panel.header()->resizeSection(0, 100);
+    panel.expandAll();
+    const int antes = panel.header()->sectionSize(0);
+
+    const QString fichero = ruta(QStringLiteral("registro.pdf"));
+    m_ficheroElegido = fichero;
+    Servicios_Impresion().mostrarVista = [&](QPrintPreviewDialog &v) {
+        v.findChild<QAction *>(QStringLiteral("BtnCrearPDF"))->trigger();
+    };
+    EXPECT_TRUE(Imprimir_cxVerticalGrid(&panel, QStringLiteral("Coco"), false));
+    EXPECT_EQ(panel.header()->sectionSize(0), antes);
+    const QString texto = textoPdf(fichero);
+    for (const char *t : {"General", "Name", "Coco", "Species", "Dog", "Page 1 of 1"})
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(t))) << t;
+
+    tInformeGrid informe(&panel, textos());
+    const QStringList titulos = informe.Titulos();
+    ASSERT_EQ(titulos.size(), 2);
+}
+
+TEST_F(PruebasImprimirGrid, ElComandoPdfPreguntaAntesDeSustituirYRecuerdaLaCarpeta)
+{
+    auto modelo = lista(5);
+    QTableView vista;
+    vista.setModel(modelo.get());
+    tInformeGrid informe(&vista, textos());
+    const QString fichero = ruta(QStringLiteral("sub/informe.pdf"));
+    QDir().mkpath(ruta(QStringLiteral("sub")));
+    m_carpeta.escribir(QStringLiteral("sub/informe.pdf"), QByteArray("previous"));
+    Opciones().DirDocumentos = ruta(QStringLiteral("no-such-folder"));
+
+    // Cancelled dialog: nothing written.
+    m_ficheroElegido.clear();
+    EXPECT_FALSE(Guardar_Informe_Pdf(informe, nullptr));
+    EXPECT_TRUE(m_carpetaOfrecida.isEmpty()) << "a missing folder is not offered";
+
+    // No to the overwrite question leaves the file as it was; the folder is remembered anyway.
+    m_ficheroElegido = ruta(QStringLiteral("sub/informe")); // the extension is added
+    m_capturas.respuestas << false;
+    EXPECT_FALSE(Guardar_Informe_Pdf(informe, nullptr));
+    EXPECT_EQ(m_carpeta.leer(QStringLiteral("sub/informe.pdf")), QByteArray("previous"));
+    ASSERT_EQ(m_capturas.avisos.size(), 1);
+    EXPECT_TRUE(m_capturas.avisos[0].texto.startsWith(QStringLiteral("The selected PDF file already exists:")));
+    EXPECT_EQ(QDir::fromNativeSeparators(Opciones().DirDocumentos), ruta(QStringLiteral("sub")));
+
+    m_capturas.respuestas << true;
+    EXPECT_TRUE(Guardar_Informe_Pdf(informe, nullptr));
+    EXPECT_TRUE(m_carpeta.leer(QStringLiteral("sub/informe.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(QDir::fromNativeSeparators(m_carpetaOfrecida), ruta(QStringLiteral("sub")));
+    Q_UNUSED(fichero);
+}
