@@ -4,6 +4,7 @@
 #include "data/FormEstructuraBd.h"
 #include "data/ModDatosAux.h"
 #include "data/ModuloDatos.h"
+#include "grids/BuscarTexto.h"
 #include "grids/Config.h"
 #include "grids/UtilDevExpress.h"
 #include "media/EditarDocRtf.h"
@@ -131,6 +132,7 @@ void Conectar_Servicios_Ventanas(TFormPrincipal *principal)
     Registrar_Procesador();
     Fijar_Enganche_Grid(Enganchar_Configuracion_Grid);
     Registrar_Configuraciones();
+    Registrar_Busqueda();
     Servicios_Informes().textoCabecera = [] { return FormComun() ? FormComun()->Texto_Cabecera_Informes() : QString(); };
     Servicios_Informes().textoPie = [] { return FormComun() ? FormComun()->Texto_Pie_Informes() : QString(); };
 }

@@ -602,10 +602,15 @@ TEST_F(PruebasFormComun, BuscarSinRegistrosAvisaYNoBusca)
 TEST_F(PruebasFormComun, CancelarLosFiltrosGlobalesPreguntaDesde2000Registros)
 {
     auto *v = abrir<TFormMascotas>();
-    // The pets window has one filter-cancel button; a second one makes both filters active.
-    auto *otro = new QToolButton(v);
-    otro->setObjectName(QStringLiteral("BtnSupFiltroAnio"));
-    otro->show();
+    // Exactly two visible filter-cancel buttons make both global filters active.
+    QList<QWidget *> botones;
+    for (QWidget *w : v->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("BtnSupFiltro")))
+            botones << w;
+    ASSERT_GE(botones.size(), 2);
+    for (QWidget *w : botones)
+        w->setVisible(botones.indexOf(w) < 2);
+    QWidget *otro = botones[1];
     const qint64 actuales = contar(QStringLiteral("select count(*) from BdMascotas"));
     {
         tTransaccionBd t(*m_datos->DbBds());
