@@ -266,6 +266,19 @@ QString tConexionPostgres::Marcas_Numeradas(const QString &sql, int &cuenta)
     return r;
 }
 
+QString tConexionPostgres::Verificador_Clave(const QString &rol, const QString &clave)
+{
+    comprobarAbierta();
+    const QByteArray r = rol.toUtf8(), c = clave.toUtf8();
+    char *verificador = PQencryptPasswordConn(m_conexion, c.constData(), r.constData(), nullptr);
+    if (!verificador)
+        throw tErrorBd(QStringLiteral("The password could not be prepared for the server: %1")
+                           .arg(QString::fromUtf8(PQerrorMessage(m_conexion)).trimmed()), 0);
+    const QString texto = QString::fromUtf8(verificador);
+    PQfreemem(verificador);
+    return texto;
+}
+
 tResultadoBd tConexionPostgres::ejecutar(const QString &sql, const QVariantList &parametros)
 {
     comprobarAbierta();

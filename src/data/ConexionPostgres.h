@@ -40,6 +40,9 @@ public:
     // "?" marks of a statement turned into "$1", "$2" ... (quoted texts, quoted names and
     // comments left alone); `cuenta` receives the number of marks.
     static QString Marcas_Numeradas(const QString &sql, int &cuenta);
+    // The server's stored form of a role's password (its SCRAM verifier, made here by libpq),
+    // so that the password itself never travels in a statement nor reaches the server's logs.
+    QString Verificador_Clave(const QString &rol, const QString &clave);
 
     // tConexionBd
     tMotorBd motor() const override;

@@ -8,10 +8,12 @@
 #include "grids/Config.h"
 #include "grids/UtilDevExpress.h"
 #include "media/EditarDocRtf.h"
+#include "media/EditarHojaCalc.h"
 #include "media/QRepPreview.h"
 #include "media/VerImagenes.h"
 #include "media/VerMemo.h"
 #include "modules/Agenda.h"
+#include "network/ConexionServidor.h"
 #include "safety/HacerBackup.h"
 #include "safety/ReindexarBD.h"
 #include "security/PalabraAccesoCore.h"
@@ -133,6 +135,11 @@ void Conectar_Servicios_Ventanas(TFormPrincipal *principal)
     Fijar_Enganche_Grid(Enganchar_Configuracion_Grid);
     Registrar_Configuraciones();
     Registrar_Busqueda();
+    Registrar_Hoja_Calculo();
+    // The main window's spreadsheet command edits workbooks on disk.
+    Servicios_Principal().hojaCalculo = [] { Editar_HojaCalc(tParametrosHojaCalc()); };
+    if (Es_Multiusuario())
+        Registrar_Red();
     Servicios_Informes().textoCabecera = [] { return FormComun() ? FormComun()->Texto_Cabecera_Informes() : QString(); };
     Servicios_Informes().textoPie = [] { return FormComun() ? FormComun()->Texto_Pie_Informes() : QString(); };
 }

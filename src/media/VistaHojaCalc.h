@@ -1,0 +1,109 @@
+#pragma once
+// The sheet widget: a workbook shown in a table view with a tab per sheet.  The spreadsheet
+// editor edits through it; the information panels of the module windows show a record's
+// workbook in it read-only.  Also the loading of a record's workbook from the attachments.
+
+#include "media/LibroCalculo.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QTabBar;
+class QTableView;
+
+namespace vandolin {
+
+class tDataset;
+
+// One sheet of a book as a table model.  Cells show their formatted value (or their formula);
+// editing enters text into the book through `alEntrar` when set, else directly.
+class tModeloHojaCalc : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    tModeloHojaCalc(tLibroCalculo *libro, QObject *padre = nullptr);
+
+    void Fijar_Hoja(int hoja);
+    int Hoja() const { return m_hoja; }
+    // Only this block of the sheet (for printing); nullopt: the whole sheet.
+    void Fijar_Rango(const std::optional<tRango> &rango);
+    void Fijar_Solo_Lectura(bool valor) { m_soloLectura = valor; }
+    bool Solo_Lectura() const { return m_soloLectura; }
+    void Fijar_Ver_Formulas(bool valor);
+    bool Ver_Formulas() const { return m_verFormulas; }
+    // The book changed in some way: everything is read again.
+    void Recargar();
+
+    // Enters a cell's text; false (nothing changed) to refuse it.
+    std::function<bool(int fila, int columna, const QString &texto)> alEntrar;
+
+    int rowCount(const QModelIndex &padre = QModelIndex()) const override;
+    int columnCount(const QModelIndex &padre = QModelIndex()) const override;
+    QVariant data(const QModelIndex &indice, int rol) const override;
+    bool setData(const QModelIndex &indice, const QVariant &valor, int rol) override;
+    Qt::ItemFlags flags(const QModelIndex &indice) const override;
+    QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override;
+
+private:
+    int filaLibro(int fila) const { return m_rango ? m_rango->fila1 + fila : fila; }
+    int columnaLibro(int columna) const { return m_rango ? m_rango->columna1 + columna : columna; }
+
+    tLibroCalculo *m_libro;
+    int m_hoja = 0;
+    std::optional<tRango> m_rango;
+    bool m_soloLectura = false;
+    bool m_verFormulas = false;
+    int m_filas = 0, m_columnas = 0;
+};
+
+class tVistaHojaCalc : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit tVistaHojaCalc(QWidget *padre = nullptr);
+
+    tLibroCalculo &Libro() { return m_libro; }
+    const tLibroCalculo &Libro() const { return m_libro; }
+    tModeloHojaCalc *Modelo() const { return m_modelo; }
+    QTableView *Tabla() const { return m_tabla; }
+    QTabBar *Pestanas() const { return m_pestanas; }
+
+    int Hoja_Actual() const { return m_modelo->Hoja(); }
+    void Fijar_Hoja(int hoja);
+    // Shows the book again after a change of its content or structure.
+    void Actualizar();
+    void Fijar_Solo_Lectura(bool valor);
+    bool Solo_Lectura() const { return m_modelo->Solo_Lectura(); }
+    // The selected block of the current sheet (the current cell when nothing is selected).
+    std::optional<tRango> Rango_Seleccionado() const;
+    void Seleccionar_Primera_Celda();
+
+signals:
+    void hojaCambiada(int hoja);
+
+private:
+    void aplicarDimensiones();
+
+    tLibroCalculo m_libro;
+    tModeloHojaCalc *m_modelo;
+    QTableView *m_tabla;
+    QTabBar *m_pestanas;
+};
+
+// Empties the book to one blank sheet, keeping the widget's read-only state.
+void Vaciar_HojaCalc(tVistaHojaCalc *vista);
+void HojaCalc_SoloLectura(tVistaHojaCalc *vista, bool soloLectura);
+// Loads the workbook kept for a record (kind 2, module, record, name) from the attachments
+// table.  False when there is none or it cannot be read (then with the message and an empty
+// book).
+bool Cargar_HojaCalc_Bd(tVistaHojaCalc *vista, tDataset *blobs, int funcion, qint64 registro,
+                        const QString &nombre = QString());
+// The key of that attachment row, 0 when there is none.
+qint64 Buscar_Blob_HojaCalc(tDataset &blobs, int funcion, qint64 registro, const QString &nombre = QString());
+
+} // namespace vandolin
