@@ -680,16 +680,15 @@ static QString tablaUnica(const QString &base)
     const QString m = mascara(base);
     static const QRegularExpression combina(QStringLiteral("\\b(join|union|intersect|except|group|having|distinct)\\b|,\\s*[A-Za-z_][A-Za-z0-9_]*\\s*(\\bwhere\\b|$)"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression desde(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*))?\\s*(\\bwhere\\b.*)?$"),
+    // A keyword after the table is never its alias (a where clause whose condition is all in
+    // parentheses is masked down to the bare keyword).
+    static const QRegularExpression desde(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(?:as\\s+)?(?!(?:where|limit|order)\\b)([A-Za-z_][A-Za-z0-9_]*))?\\s*(\\bwhere\\b.*)?$"),
                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const int inicio = m.indexOf(QRegularExpression(QStringLiteral("\\bfrom\\b"), QRegularExpression::CaseInsensitiveOption));
     if (inicio < 0 || combina.match(m.mid(inicio)).hasMatch())
         return QString();
     const auto d = desde.match(m.mid(inicio).trimmed());
     if (!d.hasMatch())
-        return QString();
-    const QString alias = d.captured(2).toLower();
-    if (alias == QLatin1String("where"))
         return QString();
     return d.captured(1);
 }

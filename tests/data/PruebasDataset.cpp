@@ -256,6 +256,9 @@ TEST_P(PruebasDataset, UnaConsultaQueUneTablasEsDeSoloLectura)
     const QList<Caso> casos = {
         {{QStringLiteral("select a.*, b.sNombre as sOtra from BdPrueba a"), QStringLiteral("left outer join BdOtra b on (a.Entero = b.Id)")}, true, false},
         {{QStringLiteral("select * from BdPrueba"), QStringLiteral("where Entero > 1")}, true, true},
+        // A working copy narrowed to one key, as the record dialogs build it.
+        {{QStringLiteral("select * from BdPrueba where (Entero = 4)")}, true, true},
+        {{QStringLiteral("select * from BdPrueba where(Entero = 4)")}, true, true},
         {{QStringLiteral("select * from BdPrueba")}, false, false},
         {{QStringLiteral("select Entero, count(*) as n from BdPrueba group by Entero")}, true, false},
     };
