@@ -487,6 +487,19 @@ bool Imprimir_cxVerticalGrid(QAbstractItemView *grid, const QString &titulo, boo
     return presentar(informe, grid->window(), imprimir);
 }
 
+bool Imprimir_cxSpreadSheet(QAbstractItemView *grid, const QString &titulo, bool imprimir)
+{
+    if (!grid || !grid->model())
+        return false;
+    tTextosInforme textos = Textos_Informe(grid, QString());
+    if (!titulo.isEmpty()) {
+        textos.cabeceraIzquierda = titulo;
+        textos.titulo.clear();
+    }
+    tInformeGrid informe(grid, textos);
+    return presentar(informe, grid->window(), imprimir);
+}
+
 QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInformeGrid *informe)
 {
     const QString nombre = QStringLiteral("BtnCrearPDF");

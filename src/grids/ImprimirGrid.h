@@ -119,6 +119,9 @@ private:
 bool Imprimir_cxGrid(QAbstractItemView *grid, const QString &titulo, bool imprimir);
 // The current record of a record panel, its row headers 15% wider for the print only.
 bool Imprimir_cxVerticalGrid(QAbstractItemView *grid, const QString &titulo, bool imprimir);
+// A spreadsheet's sheet shown in `grid`: no record limit; a title takes the left part of the page
+// header instead of being the report title.
+bool Imprimir_cxSpreadSheet(QAbstractItemView *grid, const QString &titulo, bool imprimir);
 // The texts of a view's report: the caption of its level, the helper's header and footer texts.
 tTextosInforme Textos_Informe(const QAbstractItemView *grid, const QString &titulo);
 

@@ -63,7 +63,7 @@ void imprimirVista(tVistaHojaCalc *vista, const QString &titulo, bool imprimir)
     tabla.setModel(&modelo);
     for (int c = 0; c < modelo.columnCount(); ++c)
         tabla.setColumnWidth(c, vista->Tabla()->columnWidth(rango.value_or(tRango{}).columna1 + c));
-    Imprimir_cxGrid(&tabla, titulo, imprimir);
+    Imprimir_cxSpreadSheet(&tabla, titulo, imprimir);
 }
 
 } // namespace

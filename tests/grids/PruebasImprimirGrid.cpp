@@ -243,3 +243,24 @@ TEST_F(PruebasImprimirGrid, ElComandoPdfPreguntaAntesDeSustituirYRecuerdaLaCarpe
     EXPECT_EQ(QDir::fromNativeSeparators(m_carpetaOfrecida), ruta(QStringLiteral("sub")));
     Q_UNUSED(fichero);
 }
+
+TEST_F(PruebasImprimirGrid, UnaHojaDeCalculoSeImprimeSinLimiteYConSuTituloEnLaCabecera)
+{
+    auto modelo = lista(4001);
+    QTableView hoja;
+    hoja.setModel(modelo.get());
+    const QString fichero = ruta(QStringLiteral("hoja.pdf"));
+    m_ficheroElegido = fichero;
+    Servicios_Impresion().mostrarVista = [&](QPrintPreviewDialog &v) {
+        ++m_vistas;
+        v.findChild<QAction *>(QStringLiteral("BtnCrearPDF"))->trigger();
+    };
+    EXPECT_TRUE(Imprimir_cxSpreadSheet(&hoja, QStringLiteral("Weights 2024"), false));
+    EXPECT_EQ(m_vistas, 1);
+    EXPECT_TRUE(m_capturas.avisos.isEmpty()) << "no record-limit question for a spreadsheet";
+    const QStringList hojas = textoPdf(fichero).split(QLatin1Char('\f'));
+    ASSERT_GE(hojas.size(), 2);
+    // The title heads every page instead of standing once on the first.
+    EXPECT_TRUE(hojas[0].contains(QStringLiteral("Weights 2024")));
+    EXPECT_TRUE(hojas[1].contains(QStringLiteral("Weights 2024")));
+}
