@@ -100,7 +100,7 @@ const QList<tEtiquetaDiseno> EtiquetasMascotas = {
 const QList<tEtiquetaDiseno> EtiquetasPpal = {
     {"Fecha", "Fecha"}, {"sMascota", "Mascota"}, {"sEdad", "Edad"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
     {"sContacto", "Contacto"}, {"mVinculo", "Vínculo"}, {"sVinculo", "Vínculo"},
-    {"sTranscurrido", "Transcurrido"},
+    {"sTranscurrido", "Transcurrido"}, {"Entero", "Entero"}, {"Real", "Real"}, {"Moneda", "Importe"},
 };
 const QList<tEtiquetaDiseno> EtiquetasFotos = {
     {"Fecha", "Fecha"}, {"sMascota", "Mascota"}, {"sGrupo", "Evento"}, {"sNombre", "Descripción"},
