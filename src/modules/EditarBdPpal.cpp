@@ -28,15 +28,6 @@
 
 namespace vandolin {
 
-namespace {
-
-bool En_Edicion(const tDataset *ds)
-{
-    return ds && (ds->estado() == tEstadoDataset::Edicion || ds->estado() == tEstadoDataset::Insercion);
-}
-
-} // namespace
-
 TFormEditarBdPpal::TFormEditarBdPpal(QWidget *propietario) : tFormEditarRegistro(propietario, Funcion::Diario)
 {
     setObjectName(QStringLiteral("FormEditarBdPpal"));

@@ -5,6 +5,7 @@
 #include "data/EstructuraBd.h"
 #include "data/ModuloDatos.h"
 #include "data/NombresBd.h"
+#include "media/BotoneraWpTools.h"
 #include "media/Rtf.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
@@ -40,9 +41,13 @@ namespace vandolin {
 
 namespace {
 
-bool En_Edicion(const tDataset *ds)
+// The working copy through which a module's dialog edits its record.
+tDataset *Vivo_De_Funcion(int funcion)
 {
-    return ds && (ds->estado() == tEstadoDataset::Edicion || ds->estado() == tEstadoDataset::Insercion);
+    TFormModuloDatos *datos = FormModuloDatos();
+    if (!datos)
+        return nullptr;
+    return funcion == Funcion::Mascotas ? datos->QryMascotasVivo : datos->QryPpalVivo;
 }
 
 // The main window's action that opens a module's window (species, breeds, sexes, events, Agenda).
@@ -66,37 +71,19 @@ QString Texto_Tamano(const QByteArray &bytes)
 } // namespace
 
 tFormEditarRegistro::tFormEditarRegistro(QWidget *propietario, int funcion)
-    : tFormBase<QDialog>(propietario), m_funcion(funcion)
+    : tFormEditarRegistroBase(propietario, funcion, Vivo_De_Funcion(funcion), tEstiloTitulo::Registro)
 {
-    if (TFormModuloDatos *datos = FormModuloDatos())
-        m_vivo = funcion == Funcion::Mascotas ? datos->QryMascotasVivo : datos->QryPpalVivo;
-    setModal(true);
+    Fijar_Preguntar_Con_Ok_Activo(true);
     auto *principal = new QVBoxLayout(this);
     m_paginas = new QTabWidget(this);
     m_paginas->setObjectName(QStringLiteral("PageControl"));
     principal->addWidget(m_paginas, 1);
     crearPaginas();
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    m_aceptar->setDefault(true);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    botones->addWidget(m_aceptar);
-    botones->addWidget(m_cancelar);
-    principal->addLayout(botones);
-    connect(m_aceptar, &QPushButton::clicked, this, [this] {
-        if (aceptar()) {
-            m_cerradoConOk = true;
-            accept();
-        }
-    });
-    connect(m_cancelar, &QPushButton::clicked, this, &tFormEditarRegistro::reject);
+    Agregar_Botones(principal);
     resize(620, 520);
 }
 
-tFormEditarRegistro::~tFormEditarRegistro() { cancelarEdicion(); }
+tFormEditarRegistro::~tFormEditarRegistro() { quitarBotonera(); }
 
 void tFormEditarRegistro::crearPaginas()
 {
@@ -135,15 +122,14 @@ void tFormEditarRegistro::crearPaginas()
     m_notas->setObjectName(QStringLiteral("mNotas"));
     dispNotas->addWidget(m_nombreNotas);
     dispNotas->addWidget(m_notas, 1);
-    m_enlaces.append({m_notas, TFormModuloDatos::Campo_Notas(m_funcion), tTipoControl::Memo});
-    connect(m_notas, &QPlainTextEdit::textChanged, this, &tFormEditarRegistro::Marcar_Modificado);
+    Enlazar(m_notas, TFormModuloDatos::Campo_Notas(Funcion()), tTipoControl::Memo);
     if (TFormModuloDatos *d = FormModuloDatos())
         d->Preparar_Memo(m_notas);
 
     auto *documento = new QWidget(m_paginas);
     documento->setObjectName(QStringLiteral("tsDocumento"));
+    m_paginaDocumento = documento;
     auto *dispDoc = new QVBoxLayout(documento);
-    // The word-processor toolbar of the document goes above it once that unit is in place.
     m_documento = new QTextEdit(documento);
     m_documento->setObjectName(QStringLiteral("mDocRtf"));
     dispDoc->addWidget(m_documento, 1);
@@ -201,22 +187,13 @@ void tFormEditarRegistro::Agregar_Fila(const QString &etiqueta, QWidget *control
     m_disposicion->addRow(lbl, control);
 }
 
-void tFormEditarRegistro::Enlazar(QWidget *control, const QString &campo, tTipoControl tipo)
-{
-    m_enlaces.append({control, campo, tipo});
-    if (auto *e = qobject_cast<QLineEdit *>(control))
-        connect(e, &QLineEdit::textChanged, this, &tFormEditarRegistro::Marcar_Modificado);
-    else if (auto *l = qobject_cast<tComboLookup *>(control))
-        connect(l, &tComboLookup::claveCambiada, this, &tFormEditarRegistro::Marcar_Modificado);
-}
-
 QLineEdit *tFormEditarRegistro::Agregar_Texto(const QString &nombre, const QString &etiqueta, const QString &campo,
                                               tTipoControl tipo)
 {
     auto *editor = new QLineEdit(this);
     editor->setObjectName(nombre);
-    if (m_vivo)
-        if (tCampo *c = m_vivo->Buscar_Campo(campo); c && c->tamano() > 0 && tipo == tTipoControl::Texto)
+    if (Vivo())
+        if (tCampo *c = Vivo()->Buscar_Campo(campo); c && c->tamano() > 0 && tipo == tTipoControl::Texto)
             editor->setMaxLength(c->tamano());
     if (tipo == tTipoControl::Entero)
         editor->setValidator(new QIntValidator(editor));
@@ -237,7 +214,7 @@ QLineEdit *tFormEditarRegistro::Agregar_Fecha(const QString &nombre, const QStri
     boton->setObjectName(QStringLiteral("BtnFecha") + campo);
     boton->Fijar_EditComp(editor);
     boton->Fijar_Vacia(true);
-    boton->Enlazar_Campo(m_vivo, campo, false);
+    boton->Enlazar_Campo(Vivo(), campo, false);
     auto *contenedor = new QWidget(this);
     auto *fila = new QHBoxLayout(contenedor);
     fila->setContentsMargins(0, 0, 0, 0);
@@ -245,6 +222,7 @@ QLineEdit *tFormEditarRegistro::Agregar_Fecha(const QString &nombre, const QStri
     fila->addWidget(boton);
     Agregar_Fila(etiqueta, contenedor, editor);
     Enlazar(editor, campo, tTipoControl::Fecha);
+    m_fechas << editor;
     return editor;
 }
 
@@ -294,30 +272,8 @@ tComboLookup *tFormEditarRegistro::Agregar_Lista(const QString &nombre, const QS
 
 void tFormEditarRegistro::Fijar_Editor_Nombre(QLineEdit *editor)
 {
-    m_nombre = editor;
+    tFormEditarRegistroBase::Fijar_Editor_Nombre(editor);
     connect(editor, &QLineEdit::textChanged, m_nombreNotas, &QLineEdit::setText);
-}
-
-void tFormEditarRegistro::Marcar_Modificado()
-{
-    if (m_cargando)
-        return;
-    m_modificado = true;
-    Refrescar_Aceptar();
-}
-
-bool tFormEditarRegistro::Ok_Posible() const { return m_nombre && !m_nombre->text().isEmpty(); }
-
-void tFormEditarRegistro::Refrescar_Aceptar()
-{
-    if (m_modo == ModoRegistro::Editar || m_modo == ModoRegistro::Anadir)
-        m_aceptar->setEnabled(Ok_Posible());
-}
-
-QString tFormEditarRegistro::Nombre_Registro() const
-{
-    tCampo *c = m_vivo ? m_vivo->Buscar_Campo(TFormModuloDatos::Campo_Nombre(m_funcion)) : nullptr;
-    return c ? c->comoTexto() : QString();
 }
 
 void tFormEditarRegistro::Avisar_Campo_Vacio(QWidget *control)
@@ -330,21 +286,19 @@ void tFormEditarRegistro::Avisar_Campo_Vacio(QWidget *control)
 
 bool tFormEditarRegistro::Validar()
 {
-    if (m_nombre && m_nombre->text().isEmpty()) {
-        Avisar_Campo_Vacio(m_nombre);
+    if (Editor_Nombre() && Editor_Nombre()->text().isEmpty()) {
+        Avisar_Campo_Vacio(Editor_Nombre());
         return false;
     }
-    for (const tEnlace &e : qAsConst(m_enlaces))
-        if (e.tipo == tTipoControl::Fecha) {
-            const auto *ed = static_cast<QLineEdit *>(e.control);
-            const ResultadoValidacion r = Validar_Fecha(ed->text(), false);
-            if (!r.valido) {
-                Avisar(r.titulo, r.mensaje, TipoAviso::Advertencia);
-                m_paginas->setCurrentIndex(0);
-                e.control->setFocus();
-                return false;
-            }
+    for (QLineEdit *ed : qAsConst(m_fechas)) {
+        const ResultadoValidacion r = Validar_Fecha(ed->text(), false);
+        if (!r.valido) {
+            Avisar(r.titulo, r.mensaje, TipoAviso::Advertencia);
+            m_paginas->setCurrentIndex(0);
+            ed->setFocus();
+            return false;
         }
+    }
     return true;
 }
 
@@ -354,167 +308,90 @@ bool tFormEditarRegistro::Validar()
 bool tFormEditarRegistro::Editar_Registro(int modo, bool copia)
 {
     if (!Preparar(modo, copia))
-        return m_resultado;
+        return Resultado();
     exec();
-    return m_resultado;
+    return Resultado();
 }
 
 bool tFormEditarRegistro::Preparar(int modo, bool copia)
 {
-    m_modo = modo;
-    m_copiando = modo == ModoRegistro::Anadir && copia;
-    m_resultado = m_modificado = m_cerradoConOk = false;
     m_idOrigen = 0;
-    TFormModuloDatos *datos = FormModuloDatos();
-    tDataset *vivo = m_vivo;
-    tDataset *modulo = datos ? datos->Dataset_De_Funcion(m_funcion) : nullptr;
-    if (!vivo || !modulo)
+    quitarBotonera();
+    if (!Poner_En_Modo(modo, copia))
         return false;
-    const qint64 actual = modulo->activo() ? Clave_Actual(*modulo) : -1;
-    const QString singular = Nombre_Modulo_Singular(m_funcion).toLower();
-    try {
-        datos->Preparar_Query_Vivo(m_funcion, tModoDialogo(modo), *vivo);
-        vivo->Abrir();
-        if (!vivo->editable() && modo != ModoRegistro::Ver) {
-            // The working copy of a filtered module query can come out read-only; the record is
-            // reached by its key, so the whole table serves as well.
-            vivo->Cerrar();
-            vivo->fijarSql({QStringLiteral("select * from ") + Nombre_Bd_Funcion(m_funcion)});
-            vivo->fijarFiltrado(false);
-            vivo->Abrir();
-        }
-        if (modo != ModoRegistro::Anadir || m_copiando) {
-            if (actual <= 0 || !vivo->Localizar_Clave(actual)) {
-                vivo->Cerrar();
-                Avisar(QString(), QStringLiteral("The record you are trying to access has been deleted"),
-                       TipoAviso::Advertencia);
-                return false;
-            }
-        }
-        switch (modo) {
-        case ModoRegistro::Ver: setWindowTitle(QStringLiteral("View ") + Nombre_Modulo(m_funcion).toLower()); break;
-        case ModoRegistro::Editar:
-            vivo->Editar();
-            setWindowTitle(QStringLiteral("Edit ") + singular);
-            break;
-        case ModoRegistro::Anadir:
-            setWindowTitle((m_copiando ? QStringLiteral("Copy ") : QStringLiteral("Add ")) + singular);
-            m_paginas->setCurrentIndex(0);
-            if (m_copiando)
-                m_idOrigen = actual;
-            vivo->fijarCopiarAlAnadir(m_copiando);
-            vivo->Insertar();
-            vivo->fijarCopiarAlAnadir(false);
-            Al_Insertar(*vivo);
-            break;
-        default:
-            if (!Opciones().VerRegBorrar) {
-                m_resultado = Borrar_Registro();
-                return false;
-            }
-            setWindowTitle(QStringLiteral("Delete ") + singular);
-            break;
-        }
-    } catch (const tAbortarBd &) {
-        vivo->fijarCopiarAlAnadir(false);
-        cancelarEdicion();
-        return false;
-    } catch (...) {
-        vivo->fijarCopiarAlAnadir(false);
-        cancelarEdicion();
-        Informar_Error_Actual(QStringLiteral("Error preparing the record"));
-        return false;
-    }
-    cargarCampos();
-    const bool editable = modo == ModoRegistro::Editar || modo == ModoRegistro::Anadir;
-    fijarSoloLectura(!editable);
-    Al_Preparar(modo);
-    m_aceptar->setEnabled(modo == ModoRegistro::Ver || modo == ModoRegistro::Borrar);
-    Refrescar_Aceptar();
-    if (m_nombre && editable)
-        m_nombre->setFocus();
-    else
-        m_aceptar->setFocus();
+    colocarBotonera();
     return true;
 }
 
-void tFormEditarRegistro::cargarCampos()
+// The working copy is prepared for the mode and moved to the module's current record (a new
+// record only needs it open; a copy starts from the current one).
+bool tFormEditarRegistro::Abrir_Registro(int modo)
 {
-    m_cargando = true;
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        tCampo *c = m_vivo->Buscar_Campo(e.campo);
-        if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
-            l->Recargar();
-            l->fijarClave(c ? c->comoEntero() : 0);
-        } else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control)) {
-            m->setPlainText(c ? c->comoTexto() : QString());
-        } else if (auto *ed = qobject_cast<QLineEdit *>(e.control)) {
-            QString texto = c ? c->comoTexto() : QString();
-            if (e.tipo == tTipoControl::Fecha)
-                texto = c && !c->esNulo() ? c->comoFecha().toString(Valores_Locale().formatoFechaQt) : QString();
-            else if (e.tipo == tTipoControl::Moneda && c && !c->esNulo())
-                texto = QString::number(c->comoMoneda().Real(), 'f', 2);
-            ed->setText(texto);
+    TFormModuloDatos *datos = FormModuloDatos();
+    tDataset *vivo = Vivo();
+    tDataset *modulo = datos ? datos->Dataset_De_Funcion(Funcion()) : nullptr;
+    if (!modulo)
+        return false;
+    const qint64 actual = modulo->activo() ? Clave_Actual(*modulo) : -1;
+    datos->Preparar_Query_Vivo(Funcion(), tModoDialogo(modo), *vivo);
+    vivo->Abrir();
+    if (!vivo->editable() && modo != ModoRegistro::Ver) {
+        // The working copy of a filtered module query can come out read-only; the record is
+        // reached by its key, so the whole table serves as well.
+        vivo->Cerrar();
+        vivo->fijarSql({QStringLiteral("select * from ") + Nombre_Bd_Funcion(Funcion())});
+        vivo->fijarFiltrado(false);
+        vivo->Abrir();
+    }
+    if (modo != ModoRegistro::Anadir || Copiando()) {
+        if (actual <= 0 || !vivo->Localizar_Clave(actual)) {
+            vivo->Cerrar();
+            Avisar(QString(), QStringLiteral("The record you are trying to access has been deleted"), TipoAviso::Advertencia);
+            return false;
         }
     }
-    m_nombreNotas->setText(m_nombre ? m_nombre->text() : QString());
+    if (Copiando())
+        m_idOrigen = actual;
+    return true;
+}
+
+void tFormEditarRegistro::Insertar_Registro(tDataset &dataset)
+{
+    m_paginas->setCurrentIndex(0);
+    dataset.fijarCopiarAlAnadir(Copiando());
+    struct tApagar { tDataset &ds; ~tApagar() { ds.fijarCopiarAlAnadir(false); } } apagar{dataset};
+    tFormEditarRegistroBase::Insertar_Registro(dataset);
+}
+
+void tFormEditarRegistro::Al_Cargar_Campos()
+{
+    m_nombreNotas->setText(Editor_Nombre() ? Editor_Nombre()->text() : QString());
+    cargarDocumento();
+    mostrarImagen();
+    Marcar_Pagina(1, !m_notas->toPlainText().isEmpty());
+}
+
+void tFormEditarRegistro::cargarDocumento()
+{
     m_documento->clear();
-    if (tCampo *doc = m_vivo->Buscar_Campo(QStringLiteral("mDocRtf"))) {
+    if (tCampo *doc = Vivo()->Buscar_Campo(QStringLiteral("mDocRtf"))) {
         const QByteArray rtf = doc->comoBytes();
         if (!rtf.isEmpty() && !Rtf_A_Documento(rtf, m_documento->document()))
             m_documento->setPlainText(QString::fromLocal8Bit(rtf));
         m_documento->document()->setModified(false);
     }
-    mostrarImagen();
-    Marcar_Pagina(1, !m_notas->toPlainText().isEmpty());
     Marcar_Pagina(2, !m_documento->document()->isEmpty());
-    m_cargando = false;
 }
 
-void tFormEditarRegistro::guardarCampos()
+void tFormEditarRegistro::Al_Guardar_Campos()
 {
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        tCampo *c = m_vivo->Buscar_Campo(e.campo);
-        if (!c)
-            continue;
-        QVariant valor;
-        if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
-            if (l->clave() > 0)
-                valor = l->clave();
-        } else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control)) {
-            if (!m->toPlainText().isEmpty())
-                valor = m->toPlainText();
-        } else if (auto *ed = qobject_cast<QLineEdit *>(e.control)) {
-            const QString texto = ed->text().trimmed();
-            if (e.tipo == tTipoControl::Fecha)
-                valor = Validar_Fecha(texto, false).valor;
-            else if (e.tipo == tTipoControl::Moneda && !texto.isEmpty())
-                valor = QVariant::fromValue(tMoneda::De_Texto(texto).value_or(tMoneda()));
-            else if (e.tipo == tTipoControl::Real && !texto.isEmpty())
-                valor = QLocale().toDouble(texto);
-            else if (e.tipo == tTipoControl::Entero && !texto.isEmpty())
-                valor = texto.toLongLong();
-            else if (!ed->text().isEmpty())
-                valor = ed->text();
-        }
-        if (valor != c->valor())
-            c->fijarValor(valor);
-    }
     if (m_documento->document()->isModified())
-        if (tCampo *doc = m_vivo->Buscar_Campo(QStringLiteral("mDocRtf")))
+        if (tCampo *doc = Vivo()->Buscar_Campo(QStringLiteral("mDocRtf")))
             doc->fijarValor(m_documento->toPlainText().isEmpty() ? QVariant() : QVariant(Documento_A_Rtf(*m_documento->document())));
 }
 
-void tFormEditarRegistro::fijarSoloLectura(bool valor)
+void tFormEditarRegistro::Al_Fijar_Solo_Lectura(bool valor)
 {
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        if (auto *ed = qobject_cast<QLineEdit *>(e.control))
-            ed->setReadOnly(valor);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control))
-            m->setReadOnly(valor);
-        else
-            e.control->setEnabled(!valor);
-    }
     m_documento->setReadOnly(valor);
     for (QWidget *b : qAsConst(m_botonesEdicion))
         b->setEnabled(!valor);
@@ -523,9 +400,48 @@ void tFormEditarRegistro::fijarSoloLectura(bool valor)
     mostrarImagen();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The document page's word-processor toolbar: made for the mode each time the dialog opens
+// (editable in edit and add modes only) and removed when it closes.
+
+void tFormEditarRegistro::colocarBotonera()
+{
+    quitarBotonera();
+    m_botonera = new TFormBotoneraWpTools(m_paginaDocumento, m_documento, Modo(), {}, [this] { abrirProcesador(); },
+                                          Vivo(), QStringLiteral("mDocRtf"));
+}
+
+void tFormEditarRegistro::quitarBotonera() { delete m_botonera; }
+
+// The full word processor works on the record's field: the document typed so far goes into it
+// first, and what the processor saved comes back into the page.
+void tFormEditarRegistro::abrirProcesador()
+{
+    TFormComun *comun = FormComun();
+    tDataset *vivo = Vivo();
+    if (!comun || !vivo)
+        return;
+    const bool editable = Modo_Editable() && En_Edicion(vivo);
+    try {
+        if (editable)
+            Al_Guardar_Campos();
+        if (comun->Abrir_DocRtf(editable ? 1 : 0, vivo, QStringLiteral("mDocRtf")) && editable) {
+            {
+                const QSignalBlocker bloqueo(m_documento);
+                cargarDocumento();
+            }
+            Marcar_Modificado();
+            if (m_botonera)
+                m_botonera->Actualizar();
+        }
+    } catch (...) {
+        Informar_Error_Actual();
+    }
+}
+
 void tFormEditarRegistro::mostrarImagen()
 {
-    const QByteArray bytes = m_vivo ? m_vivo->Campo(QStringLiteral("Imagen")).comoBytes() : QByteArray();
+    const QByteArray bytes = Vivo() ? Vivo()->Campo(QStringLiteral("Imagen")).comoBytes() : QByteArray();
     QImage img;
     img.loadFromData(bytes);
     m_imagen->setPixmap(img.isNull() ? QPixmap()
@@ -533,7 +449,7 @@ void tFormEditarRegistro::mostrarImagen()
     m_imagenGrande->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
     m_tamano->setText(Texto_Tamano(bytes));
     m_tamanoGrande->setText(Texto_Tamano(bytes));
-    const bool editable = En_Edicion(m_vivo) && (m_modo == ModoRegistro::Editar || m_modo == ModoRegistro::Anadir);
+    const bool editable = En_Edicion(Vivo()) && Modo_Editable();
     m_cargarImagen->setEnabled(editable);
     m_buscarGrande->setEnabled(editable);
     m_eliminarImagen->setEnabled(editable && !bytes.isEmpty());
@@ -553,10 +469,10 @@ void tFormEditarRegistro::Marcar_Pagina(int pagina, bool contenido)
 void tFormEditarRegistro::Cargar_Imagen()
 {
     TFormComun *comun = FormComun();
-    if (!comun || !En_Edicion(m_vivo))
+    if (!comun || !En_Edicion(Vivo()))
         return;
     QLabel oculta;
-    const QString fichero = comun->Cargar_Imagen(*m_vivo, &oculta, nullptr);
+    const QString fichero = comun->Cargar_Imagen(*Vivo(), &oculta, nullptr);
     if (fichero.isEmpty())
         return;
     Marcar_Modificado();
@@ -566,107 +482,64 @@ void tFormEditarRegistro::Cargar_Imagen()
 
 void tFormEditarRegistro::Eliminar_Imagen()
 {
-    if (!En_Edicion(m_vivo) || !Confirmar(QString(), QStringLiteral("Do you want to delete the image from current record?")))
+    if (!En_Edicion(Vivo()) || !Confirmar(QString(), QStringLiteral("Do you want to delete the image from current record?")))
         return;
-    m_vivo->Campo(QStringLiteral("Imagen")).limpiar();
+    Vivo()->Campo(QStringLiteral("Imagen")).limpiar();
     Marcar_Modificado();
     mostrarImagen();
 }
 
 // ---------------------------------------------------------------------------------------------
-// OK, Cancel and deletion
+// OK, closing and deletion
 
-bool tFormEditarRegistro::aceptar()
+// The focus moves to OK first, so that a control's pending edit is taken.
+bool tFormEditarRegistro::Aceptar()
 {
-    m_aceptar->setFocus();
-    TFormModuloDatos *datos = FormModuloDatos();
-    if (!m_vivo || !datos)
-        return false;
-    if (m_modo == ModoRegistro::Ver)
-        return true;
-    if (m_modo == ModoRegistro::Borrar)
-        return Borrar_Registro();
-    if (!m_aceptar->isEnabled() || !Validar())
-        return false;
-    // A failed post is reported; the record stays in edition and the dialog open, so that
-    // nothing typed is lost.
-    try {
-        guardarCampos();
-        Antes_De_Grabar(*m_vivo);
-        const QString nombre = Nombre_Registro();
-        const QDateTime momento = datos->reloj ? datos->reloj() : QDateTime::currentDateTime();
-        m_vivo->Grabar();
-        m_resultado = true;
-        if (m_copiando) {
-            const qint64 nuevo = datos->Localizar_Registro_Nuevo(m_funcion, nombre, momento);
-            if (nuevo > 0)
-                datos->Copiar_Blobs(m_funcion, m_idOrigen, nuevo);
-        }
-    } catch (const tAbortarBd &) {
-        return false;
-    } catch (...) {
-        Informar_Error_Actual();
-        return false;
-    }
-    return true;
+    BtnAceptar()->setFocus();
+    return tFormEditarRegistroBase::Aceptar();
 }
 
-bool tFormEditarRegistro::Borrar_Registro()
+// A copy remembers its name and moment before the post, to find the new record afterwards.
+void tFormEditarRegistro::Grabar_Registro(tDataset &dataset)
 {
     TFormModuloDatos *datos = FormModuloDatos();
-    tDataset *ds = m_vivo;
-    if (!datos || !ds || ds->vacio())
-        return false;
-    if (Opciones().ConfirmarBorrar && !Confirmar_Borrar_Registro(Nombre_Registro()))
-        return false;
-    const qint64 clave = Clave_Actual(*ds);
-    try {
-        ds->Borrar();
-    } catch (const tAbortarBd &) {
-        return false;
-    } catch (...) {
-        Informar_Error_Actual();
-        return false;
-    }
-    datos->Borrar_Blobs(m_funcion, clave);
-    return true;
+    m_nombreCopia = Nombre_Registro();
+    m_momentoCopia = datos && datos->reloj ? datos->reloj() : QDateTime::currentDateTime();
+    dataset.Grabar();
 }
 
-bool tFormEditarRegistro::cambiosPendientes() const
+// A copy takes the attachments of its source.  The record is saved by then: a failure here is
+// reported and the dialog closes all the same.
+void tFormEditarRegistro::Despues_De_Grabar()
 {
-    if (m_cerradoConOk || !En_Edicion(m_vivo))
-        return false;
-    return m_modificado || ((m_modo == ModoRegistro::Editar || m_modo == ModoRegistro::Anadir) && m_aceptar->isEnabled());
-}
-
-void tFormEditarRegistro::reject()
-{
-    if (cambiosPendientes() && !Confirmar_Cancelar_Modificaciones())
+    TFormModuloDatos *datos = FormModuloDatos();
+    if (!Copiando() || !datos)
         return;
-    tFormBase<QDialog>::reject();
+    try {
+        const qint64 nuevo = datos->Localizar_Registro_Nuevo(Funcion(), m_nombreCopia, m_momentoCopia);
+        if (nuevo > 0)
+            datos->Copiar_Blobs(Funcion(), m_idOrigen, nuevo);
+    } catch (...) {
+        Informar_Error_Actual();
+    }
+}
+
+void tFormEditarRegistro::Despues_De_Borrar(qint64 clave)
+{
+    if (TFormModuloDatos *datos = FormModuloDatos())
+        datos->Borrar_Blobs(Funcion(), clave);
 }
 
 void tFormEditarRegistro::done(int resultado)
 {
-    cancelarEdicion();
-    tFormBase<QDialog>::done(resultado);
-}
-
-void tFormEditarRegistro::cancelarEdicion()
-{
-    if (!En_Edicion(m_vivo))
-        return;
-    try {
-        m_vivo->Cancelar();
-    } catch (...) {
-        Informar_Error_Actual();
-    }
+    tFormEditarRegistroBase::done(resultado);
+    quitarBotonera();
 }
 
 // In view mode Page Up / Page Down step through the records; with Ctrl also End and Home.
 void tFormEditarRegistro::keyPressEvent(QKeyEvent *evento)
 {
-    if (m_modo == ModoRegistro::Ver && m_vivo && m_vivo->activo()) {
+    if (Modo() == ModoRegistro::Ver && Vivo() && Vivo()->activo()) {
         const bool ctrl = evento->modifiers() & Qt::ControlModifier;
         switch (evento->key()) {
         case Qt::Key_PageUp: moverRegistro(-1); return;
@@ -696,8 +569,8 @@ void tFormEditarRegistro::keyPressEvent(QKeyEvent *evento)
 void tFormEditarRegistro::moverRegistro(int paso)
 {
     TFormModuloDatos *datos = FormModuloDatos();
-    tDataset *modulo = datos ? datos->Dataset_De_Funcion(m_funcion) : nullptr;
-    if (!modulo || !modulo->activo() || !modulo->Localizar_Clave(Clave_Actual(*m_vivo)))
+    tDataset *modulo = datos ? datos->Dataset_De_Funcion(Funcion()) : nullptr;
+    if (!modulo || !modulo->activo() || !modulo->Localizar_Clave(Clave_Actual(*Vivo())))
         return;
     switch (paso) {
     case -2: modulo->Primero(); break;
@@ -705,11 +578,12 @@ void tFormEditarRegistro::moverRegistro(int paso)
     case 1: modulo->Siguiente(); break;
     default: modulo->Ultimo(); break;
     }
-    if (!m_vivo->Localizar_Clave(Clave_Actual(*modulo)))
+    if (!Vivo()->Localizar_Clave(Clave_Actual(*modulo)))
         return;
-    cargarCampos();
-    Al_Preparar(m_modo);
+    Cargar_Campos();
+    Al_Preparar(Modo());
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // The pet dialog
@@ -798,6 +672,8 @@ bool TFormEditarMascota::Borrar_Registro()
         datos->fRefrescarDiario = true;
         datos->fRefrescarFotos = true;
     } else {
+        // Another user's window may already show the pet gone: its list is re-read anyway.
+        Grabar_Sello_Red();
         // The rollback brought the pet back: the queries show it again.
         for (tDataset *d : {ds, datos->QryMascotas})
             try {

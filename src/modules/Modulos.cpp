@@ -10,6 +10,7 @@
 #include "grids/UtilDevExpress.h"
 #include "grids/VistaVertical.h"
 #include "media/Rtf.h"
+#include "media/VistaHojaCalc.h"
 #include "modules/BdPpal.h"
 #include "modules/Fotos.h"
 #include "modules/Mascotas.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDate>
 #include <QFormLayout>
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -43,6 +46,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 namespace vandolin {
 
@@ -159,9 +163,13 @@ void tFormModulo::construir(const QVector<tColumnaLista> &columnasGrid)
     auto *disposicion = new QVBoxLayout(this);
     disposicion->setContentsMargins(0, 0, 0, 0);
     disposicion->setSpacing(0);
-    disposicion->addWidget(crearBarraTitulo());
-    disposicion->addWidget(crearBarraEdicion());
-    disposicion->addWidget(crearBarraFiltros());
+    // The window's toolbar submenu, also the popup menu of its toolbars.
+    m_menuVerBarras = new QMenu(QStringLiteral("Ver barras"), this);
+    m_menuVerBarras->setObjectName(QStringLiteral("OpcVerBarras"));
+    for (QWidget *barra : {crearBarraTitulo(), crearBarraEdicion(), crearBarraFiltros()}) {
+        disposicion->addWidget(barra);
+        TFormComun::Asignar_Menu(barra, m_menuVerBarras);
+    }
 
     m_modelo = new tModeloGrid(this);
     const QVector<tColumnaGrid> cols = columnas(columnasGrid);
@@ -216,6 +224,7 @@ QWidget *tFormModulo::crearBarraEdicion()
 {
     auto *barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("dxBarEdicion"));
+    m_barraEdicion = barra;
     const struct { const char *nombre, *texto, *atajo; int comando; } acciones[] = {
         {"AccVer", "Ver", "Ctrl+J", -1},
         {"AccCrear", "Nuevo", "Ins", int(ComandoRegistro::Anadir)},
@@ -256,6 +265,12 @@ QWidget *tFormModulo::crearBarraEdicion()
             }
         });
     }
+    auto *verBarras = new QToolButton(barra);
+    verBarras->setObjectName(QStringLiteral("BtnVerBarras"));
+    verBarras->setText(QStringLiteral("Barras"));
+    verBarras->setMenu(m_menuVerBarras);
+    verBarras->setPopupMode(QToolButton::InstantPopup);
+    barra->addWidget(verBarras);
     return barra;
 }
 
@@ -606,42 +621,124 @@ void tFormModulo::Agregar_Panel_Info(const QVector<QPair<QString, QStringList>> 
     columnaImagen->addStretch(1);
     fila->addLayout(columnaImagen);
 
-    m_notas = new QPlainTextEdit(m_paginas);
-    m_notas->setObjectName(QStringLiteral("mNotasInfo"));
+    // The content pages: each control inside its page, so that the page carries the marker.
+    const auto pagina = [this](const char *nombre, QWidget *control) {
+        auto *p = new QWidget(m_paginas);
+        p->setObjectName(QString::fromLatin1(nombre));
+        auto *d = new QVBoxLayout(p);
+        d->setContentsMargins(0, 0, 0, 0);
+        control->setParent(p);
+        d->addWidget(control);
+        return p;
+    };
+    m_notas = new QPlainTextEdit;
+    m_notas->setObjectName(QStringLiteral("mNotas"));
     m_notas->setReadOnly(true);
-    m_documento = new QTextEdit(m_paginas);
-    m_documento->setObjectName(QStringLiteral("mDocRtfInfo"));
+    m_documento = new QTextEdit;
+    m_documento->setObjectName(QStringLiteral("mDocRtf"));
     m_documento->setReadOnly(true);
-    auto *hojaCalc = new QWidget(m_paginas);
-    hojaCalc->setObjectName(QStringLiteral("tsHojaCalc"));
-    m_hojaCalc = new QLabel(hojaCalc);
-    m_hojaCalc->setObjectName(QStringLiteral("HojaCalcInfo"));
-    m_hojaCalc->setAlignment(Qt::AlignCenter);
-    (new QVBoxLayout(hojaCalc))->addWidget(m_hojaCalc);
-    auto *desplazable = new QScrollArea(m_paginas);
-    desplazable->setObjectName(QStringLiteral("ScrollImagenInfo"));
+    m_libro = new tVistaHojaCalc;
+    m_libro->setObjectName(QStringLiteral("cxSSBook"));
+    HojaCalc_SoloLectura(m_libro, true);
+    auto *desplazable = new QScrollArea;
+    desplazable->setObjectName(QStringLiteral("ScrollImagen"));
     m_imagen = new QLabel(desplazable);
-    m_imagen->setObjectName(QStringLiteral("ImagenCompletaInfo"));
+    m_imagen->setObjectName(QStringLiteral("Imagen"));
     desplazable->setWidget(m_imagen);
     desplazable->setWidgetResizable(true);
-    m_imagen->setAlignment(Qt::AlignCenter);
+    m_imagen->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *vacia = new QWidget(m_paginas);
     vacia->setObjectName(QStringLiteral("tsVacio"));
     m_paginas->addTab(m_vertical, QStringLiteral("Datos"));
     m_paginas->addTab(m_etiquetada, QStringLiteral("Información"));
-    m_paginas->addTab(m_notas, QStringLiteral("Notas"));
-    m_paginas->addTab(m_documento, QStringLiteral("Documento"));
-    m_paginas->addTab(hojaCalc, QStringLiteral("Hoja de cálculo"));
-    m_paginas->addTab(desplazable, QStringLiteral("Imagen"));
+    m_paginas->addTab(pagina("tsNotas", m_notas), QStringLiteral("Notas"));
+    m_paginas->addTab(pagina("tsDocRtf", m_documento), QStringLiteral("Documento"));
+    m_paginas->addTab(pagina("tsHojaCalc", m_libro), QStringLiteral("Hoja de cálculo"));
+    m_paginas->addTab(pagina("tsImagen", desplazable), QStringLiteral("Imagen"));
     m_paginas->addTab(vacia, QString());
+    crearMenuInfo();
 
     m_timerHojaCalc = new QTimer(this);
     m_timerHojaCalc->setObjectName(QStringLiteral("TimerHojaCalc"));
     m_timerHojaCalc->setSingleShot(true);
     m_timerHojaCalc->setInterval(RetardoHojaCalcInfo);
     connect(m_timerHojaCalc, &QTimer::timeout, this, &tFormModulo::cargarHojaCalc);
+    // Data read again (a refresh, a post, another user's change): the panel follows once.
+    m_timerInfo = new QTimer(this);
+    m_timerInfo->setSingleShot(true);
+    m_timerInfo->setInterval(0);
+    connect(m_timerInfo, &QTimer::timeout, this, &tFormModulo::Refrescar_Info);
+    connect(m_modelo, &QAbstractItemModel::modelReset, m_timerInfo, qOverload<>(&QTimer::start));
     connect(m_modelo, &tModeloGrid::filaActualCambiada, this, &tFormModulo::Refrescar_Info);
-    connect(m_paginas, &QTabWidget::currentChanged, this, &tFormModulo::Refrescar_Info);
+    if (TFormComun *comun = FormComun())
+        connect(comun, &TFormComun::hojaCalcCambiada, this, [this](int funcion, qint64) {
+            if (funcion == Funcion_Blob(Funcion()))
+                Refrescar_Info();
+        });
+}
+
+// The information menu: one radio item per page, in the order of the pages; choosing one shows
+// its page.  The tab captions are taken from it when the window is shown.
+void tFormModulo::crearMenuInfo()
+{
+    static const struct { const char *nombre, *texto; } items[] = {
+        {"OpcInfoDatos", "&Datos"},       {"OpcInfoInformacion", "&Información"},
+        {"OpcInfoNotas", "&Notas"},       {"OpcInfoDocRtf", "D&ocumento"},
+        {"OpcInfoHojaCalc", "&Hoja de cálculo"}, {"OpcInfoImagen", "&Imagen"},
+        {"OpcInfoNinguna", "Ni&nguna"}};
+    m_menuInfo = new QMenu(this);
+    m_menuInfo->setObjectName(QStringLiteral("MenuInfo"));
+    auto *grupo = new QActionGroup(m_menuInfo);
+    grupo->setExclusive(true);
+    for (int i = 0; i < m_paginas->count() && i < int(std::size(items)); ++i) {
+        QAction *a = m_menuInfo->addAction(QString::fromUtf8(items[i].texto));
+        a->setObjectName(QString::fromLatin1(items[i].nombre));
+        a->setCheckable(true);
+        a->setProperty(PROP_TAG, i);
+        grupo->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { m_paginas->setCurrentIndex(i); });
+    }
+    m_menuVentanaInfo = new QMenu(QStringLiteral("Ventana de información"), this);
+    m_menuVentanaInfo->setObjectName(QStringLiteral("OpcMenuVentanaInfo"));
+    auto *boton = new QToolButton(m_barraEdicion);
+    boton->setObjectName(QStringLiteral("BtnVentanaInfo"));
+    boton->setDefaultAction(findChild<QAction *>(QStringLiteral("AccVentanaInfo")));
+    boton->setMenu(m_menuVentanaInfo);
+    boton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_barraEdicion->addWidget(boton);
+    connect(m_paginas, &QTabWidget::currentChanged, this, [this] { TFormComun::Marcar_Menu_Info(m_menuInfo, m_paginas); });
+    TFormComun::Marcar_Menu_Info(m_menuInfo, m_paginas);
+}
+
+// Set-up that needs the shared-services window: the display look of the document, the memo
+// menu of the notes, the read-only book, the tabs, and the popup menus.
+void tFormModulo::prepararPanel()
+{
+    TFormComun *comun = FormComun();
+    if (!comun)
+        return;
+    if (m_paginas && !m_panelPreparado) {
+        m_panelPreparado = true;
+        comun->Preparar_DocRtf_Lectura(m_documento);
+        comun->Preparar_Memo(m_notas);
+        comun->Preparar_HojaCalc(m_libro);
+        const QList<QAction *> items = m_menuInfo->actions();
+        for (int i = 0; i + 1 < m_paginas->count() && i < items.size(); ++i)
+            m_paginas->setTabText(i, QString(items[i]->text()).remove(QLatin1Char('&')));
+    }
+    if (m_paginas)
+        comun->Preparar_Tabs_Info(m_paginas, true);
+    comun->Enlazar_Menus_Funcion(this);
+    if (m_menuVerBarras)
+        m_menuVerBarras->setTitle(comun->Accion(QStringLiteral("AccVerBarras"))->text());
+}
+
+void tFormModulo::showEvent(QShowEvent *evento)
+{
+    tFormMdi::showEvent(evento);
+    prepararPanel();
+    if (m_paginas)
+        Refrescar_Info();
 }
 
 void tFormModulo::Siguiente_Pagina_Info()
@@ -654,6 +751,7 @@ void tFormModulo::Refrescar_Info()
 {
     if (!m_paginas)
         return;
+    m_timerInfo->stop();
     m_vertical->fijarRegistro(m_modelo->filaActual());
     for (const auto &e : qAsConst(m_etiquetas)) {
         const QVariant v = valorActual(e.first);
@@ -667,13 +765,42 @@ void tFormModulo::Refrescar_Info()
     m_imagenFicha->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img.scaled(m_imagenFicha->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_tamanoFicha->setText(Texto_Kbytes(img.isNull() ? 0 : imagen.size()));
     m_imagen->setPixmap(img.isNull() ? QPixmap() : QPixmap::fromImage(img));
-    m_notas->setPlainText(valorActual(TFormModuloDatos::Campo_Notas(Funcion())).toString());
+    m_imagen->setToolTip(Hint_Imagen(img.isNull() ? 0 : imagen.size()));
+    const QString campoNotas = TFormModuloDatos::Campo_Notas(Funcion());
+    m_notas->setPlainText(valorActual(campoNotas).toString());
+    TFormComun::Hint_Memo(m_notas, Dataset(), campoNotas);
     const QByteArray rtf = valorActual(QStringLiteral("mDocRtf")).toByteArray();
     m_documento->clear();
     if (!rtf.isEmpty() && !Rtf_A_Documento(rtf, m_documento->document()))
         m_documento->setPlainText(QString::fromLocal8Bit(rtf));
-    m_hojaCalc->clear();
+    TFormComun::Hint_DocRtf(m_documento, Dataset());
+    // Another record: its spreadsheet is read once the record has settled; the same record
+    // keeps showing its book until it is read again.
+    if (valorActual(QStringLiteral("Id")).toLongLong() != m_claveHojaCalc) {
+        Vaciar_HojaCalc(m_libro);
+        m_claveHojaCalc = -1;
+    }
     m_timerHojaCalc->start();
+    marcarTabs();
+    Info_Refrescada();
+}
+
+// The content tabs carry the marker when the record has content for them; with the setting on,
+// an empty active tab gives way to one with content.
+void tFormModulo::marcarTabs()
+{
+    TFormComun *comun = FormComun();
+    tDataset *ds = Dataset();
+    if (!comun)
+        return;
+    const struct { const char *tab; QString campo; } tabs[] = {
+        {"tsNotas", TFormModuloDatos::Campo_Notas(Funcion())},
+        {"tsDocRtf", QStringLiteral("mDocRtf")},
+        {"tsHojaCalc", QString()},
+        {"tsImagen", QStringLiteral("Imagen")}};
+    for (const auto &t : tabs)
+        comun->Marcar_Tab_Info(ds, m_paginas->findChild<QWidget *>(QString::fromLatin1(t.tab)), t.campo);
+    comun->Cambiar_Tab_Info(ds, m_paginas);
 }
 
 // The spreadsheet of the current record, read once the record has settled.
@@ -681,14 +808,11 @@ void tFormModulo::cargarHojaCalc()
 {
     TFormModuloDatos *datos = FormModuloDatos();
     const qint64 clave = valorActual(QStringLiteral("Id")).toLongLong();
-    if (!datos || !datos->DbBds() || clave <= 0)
-        return;
+    m_claveHojaCalc = clave;
     try {
-        const tResultadoBd r = datos->DbBds()->ejecutar(
-            QStringLiteral("select count(*) from %1 where pFuncion = ? and pRegistro = ?").arg(QLatin1String(Tablas::BdBlobs)),
-            {Funcion(), clave});
-        m_hojaCalc->setText(r.Escalar().toLongLong() > 0 ? QStringLiteral("The record has a spreadsheet.") : QString());
+        Cargar_HojaCalc_Bd(m_libro, datos ? datos->TblBlobs : nullptr, Funcion(), clave);
     } catch (const std::exception &e) {
+        Vaciar_HojaCalc(m_libro);
         Anotar_Error(e, QStringLiteral("Spreadsheet of the information panel"));
     }
 }
@@ -724,6 +848,7 @@ void tFormModulo::Restaurar_Estado()
         }
     } else if (m_paginas) {
         m_paginas->setCurrentIndex(0);
+        m_divisor->setSizes({qMax(100, qMax(200, height()) - AltoPanelInfo), AltoPanelInfo});
     }
     Aplicar_Filtros();
 }

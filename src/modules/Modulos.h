@@ -22,6 +22,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
@@ -33,6 +34,7 @@ class QToolButton;
 namespace vandolin {
 
 class tModeloGrid;
+class tVistaHojaCalc;
 class tVistaTabla;
 class tVistaVertical;
 struct trEstadoModulo;
@@ -41,6 +43,8 @@ struct trEstadoModulo;
 inline constexpr int RetardoFiltroNombre = 500;
 // The delay between the current record settling and the loading of its spreadsheet.
 inline constexpr int RetardoHojaCalcInfo = 350;
+// The height the information panel starts with.
+inline constexpr int AltoPanelInfo = 320;
 // The years of the year filters.
 inline constexpr int PrimerAnioFiltro = 1900;
 inline constexpr int UltimoAnioFiltro = 2099;
@@ -117,12 +121,24 @@ public:
     QTabWidget *Paginas_Info() const { return m_paginas; }
     tVistaVertical *Grid_Vertical() const { return m_vertical; }
     void Siguiente_Pagina_Info();
-    // Shows the current record in the panel now.
+    // Shows the current record in the panel now; its spreadsheet follows once the record has
+    // settled (RetardoHojaCalcInfo).
     void Refrescar_Info();
+    // The panel's read-only book with the current record's spreadsheet ("cxSSBook").
+    tVistaHojaCalc *Libro_Info() const { return m_libro; }
+    // The record whose spreadsheet the book shows: -1 while none has been read for the
+    // current record yet.
+    qint64 Clave_HojaCalc_Info() const { return m_claveHojaCalc; }
+    // The information menu ("MenuInfo"): one radio item per page of the panel, its index as tag.
+    QMenu *Menu_Info() const { return m_menuInfo; }
+    // The window's toolbar submenu ("OpcVerBarras").
+    QMenu *Menu_Ver_Barras() const { return m_menuVerBarras; }
 
 protected:
     // Opens the module's dialog (mode 0 view ... 3 delete); the records have been checked.
     virtual void Abrir_Dialogo(int modo, bool copia);
+    // Runs after the panel has shown the current record (windows with controls of their own).
+    virtual void Info_Refrescada() {}
     // The fields of the information page's labelled rows (field name and caption).
     struct tCampoInfo
     {
@@ -143,6 +159,7 @@ protected:
     QWidget *Pagina_Etiquetada() const { return m_etiquetada; }
     // Restores the filters and the panel from the saved state (or builds the filter from nothing).
     void Restaurar_Estado();
+    void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
 
 private:
@@ -156,6 +173,9 @@ private:
     void quitarFiltro(QComboBox *lista);
     void refrescarAcciones();
     void cargarHojaCalc();
+    void crearMenuInfo();
+    void prepararPanel();
+    void marcarTabs();
     QVariant valorActual(const QString &campo) const;
     void guardarEstado();
     void olvidarFiltro();
@@ -183,9 +203,16 @@ private:
     QLabel *m_tamanoFicha = nullptr;
     QPlainTextEdit *m_notas = nullptr;
     QTextEdit *m_documento = nullptr;
-    QLabel *m_hojaCalc = nullptr;
+    tVistaHojaCalc *m_libro = nullptr;
+    qint64 m_claveHojaCalc = -1;
     QLabel *m_imagen = nullptr;
     QTimer *m_timerHojaCalc = nullptr;
+    QTimer *m_timerInfo = nullptr;
+    QToolBar *m_barraEdicion = nullptr;
+    QMenu *m_menuInfo = nullptr;
+    QMenu *m_menuVerBarras = nullptr;
+    QMenu *m_menuVentanaInfo = nullptr;
+    bool m_panelPreparado = false;
     trEstadoModulo *m_estado = nullptr;
 };
 

@@ -31,58 +31,34 @@
 
 namespace vandolin {
 
-namespace {
-
-bool En_Edicion(const tDataset *ds)
-{
-    return ds && (ds->estado() == tEstadoDataset::Edicion || ds->estado() == tEstadoDataset::Insercion);
-}
-
-QString Texto_Control(const QWidget *control)
-{
-    if (auto *e = qobject_cast<const QLineEdit *>(control))
-        return e->text();
-    if (auto *m = qobject_cast<const QPlainTextEdit *>(control))
-        return m->toPlainText();
-    return QString();
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Edit dialog
 
 tFormEditarTablaAuxiliar::tFormEditarTablaAuxiliar(QWidget *propietario, int funcion)
-    : tFormBase<QDialog>(propietario), m_funcion(funcion)
+    : tFormEditarRegistroBase(propietario, funcion, FormModuloDatos() ? FormModuloDatos()->Dataset_De_Funcion(funcion) : nullptr,
+                              tEstiloTitulo::TablaAuxiliar)
 {
-    if (TFormModuloDatos *datos = FormModuloDatos())
-        m_dataset = datos->Dataset_De_Funcion(funcion);
-    setModal(true);
     auto *principal = new QVBoxLayout(this);
     m_disposicion = new QFormLayout;
     principal->addLayout(m_disposicion, 1);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    m_aceptar->setDefault(true);
-    m_cancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    botones->addWidget(m_aceptar);
-    botones->addWidget(m_cancelar);
-    principal->addLayout(botones);
-    connect(m_aceptar, &QPushButton::clicked, this, [this] {
-        if (Aceptar()) {
-            m_cerradoConOk = true;
-            accept();
-        }
-    });
-    connect(m_cancelar, &QPushButton::clicked, this, &tFormEditarTablaAuxiliar::reject);
+    Agregar_Botones(principal);
 }
 
-tFormEditarTablaAuxiliar::~tFormEditarTablaAuxiliar()
+tFormEditarTablaAuxiliar::~tFormEditarTablaAuxiliar() = default;
+
+void tFormEditarTablaAuxiliar::agregarFila(const QString &campo, const QString &etiqueta, QWidget *control, QWidget *extra)
 {
-    cancelarEdicion();
+    auto *lbl = new QLabel(etiqueta, this);
+    lbl->setObjectName(QStringLiteral("Lbl") + campo);
+    lbl->setBuddy(control);
+    if (extra) {
+        auto *fila = new QHBoxLayout;
+        fila->addWidget(control, 1);
+        fila->addWidget(extra);
+        m_disposicion->addRow(lbl, fila);
+    } else {
+        m_disposicion->addRow(lbl, control);
+    }
 }
 
 QLineEdit *tFormEditarTablaAuxiliar::Agregar_Texto(const QString &nombre, const QString &etiqueta,
@@ -90,22 +66,11 @@ QLineEdit *tFormEditarTablaAuxiliar::Agregar_Texto(const QString &nombre, const 
 {
     auto *editor = new QLineEdit(this);
     editor->setObjectName(nombre);
-    if (m_dataset)
-        if (tCampo *c = m_dataset->Buscar_Campo(campo); c && c->tamano() > 0)
+    if (Dataset())
+        if (tCampo *c = Dataset()->Buscar_Campo(campo); c && c->tamano() > 0)
             editor->setMaxLength(c->tamano());
-    auto *lbl = new QLabel(etiqueta, this);
-    lbl->setObjectName(QStringLiteral("Lbl") + campo);
-    lbl->setBuddy(editor);
-    if (boton) {
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(editor, 1);
-        fila->addWidget(boton);
-        m_disposicion->addRow(lbl, fila);
-    } else {
-        m_disposicion->addRow(lbl, editor);
-    }
-    m_enlaces.append(tEnlace{editor, campo});
-    connect(editor, &QLineEdit::textEdited, this, &tFormEditarTablaAuxiliar::marcarModificado);
+    agregarFila(campo, etiqueta, editor, boton);
+    Enlazar(editor, campo, tTipoControl::Texto);
     return editor;
 }
 
@@ -117,15 +82,8 @@ QPlainTextEdit *tFormEditarTablaAuxiliar::Agregar_Memo(const QString &nombre, co
     memo->setTabChangesFocus(true);
     memo->setLineWrapMode(ajustarLineas ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     memo->setMaximumHeight(90);
-    auto *lbl = new QLabel(etiqueta, this);
-    lbl->setObjectName(QStringLiteral("Lbl") + campo);
-    lbl->setBuddy(memo);
-    m_disposicion->addRow(lbl, memo);
-    m_enlaces.append(tEnlace{memo, campo});
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_cargando)
-            marcarModificado();
-    });
+    agregarFila(campo, etiqueta, memo, nullptr);
+    Enlazar(memo, campo, tTipoControl::Memo);
     if (TFormModuloDatos *datos = FormModuloDatos())
         datos->Preparar_Memo(memo);
     return memo;
@@ -136,222 +94,29 @@ tComboLookup *tFormEditarTablaAuxiliar::Agregar_Lista(const QString &nombre, con
 {
     auto *lista = new tComboLookup(this, funcionLista, funcionLista != Funcion::Paises);
     lista->setObjectName(nombre);
-    auto *lbl = new QLabel(etiqueta, this);
-    lbl->setObjectName(QStringLiteral("Lbl") + campo);
-    lbl->setBuddy(lista);
-    if (extra) {
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(lista, 1);
-        fila->addWidget(extra);
-        m_disposicion->addRow(lbl, fila);
-    } else {
-        m_disposicion->addRow(lbl, lista);
-    }
-    m_enlaces.append(tEnlace{lista, campo});
-    connect(lista, &tComboLookup::claveCambiada, this, [this] {
-        if (!m_cargando)
-            marcarModificado();
-    });
+    agregarFila(campo, etiqueta, lista, extra);
+    Enlazar(lista, campo, tTipoControl::Lista);
     return lista;
-}
-
-void tFormEditarTablaAuxiliar::Fijar_Editor_Nombre(QLineEdit *editor)
-{
-    m_nombre = editor;
-    connect(editor, &QLineEdit::textChanged, this, &tFormEditarTablaAuxiliar::Refrescar_Aceptar);
-}
-
-void tFormEditarTablaAuxiliar::Refrescar_Aceptar()
-{
-    const bool conNombre = m_nombre && !m_nombre->text().isEmpty();
-    m_aceptar->setEnabled(m_modo == ModoRegistro::Borrar || conNombre);
-}
-
-void tFormEditarTablaAuxiliar::marcarModificado()
-{
-    if (!m_cargando)
-        m_modificado = true;
 }
 
 bool tFormEditarTablaAuxiliar::Editar_Registro(int modo, const QString &nombreInicial)
 {
-    if (!Preparar(modo, nombreInicial))
-        return m_resultado;
-    exec();
-    return m_resultado;
+    m_nombreInicial = nombreInicial;
+    return Ejecutar_Modo(modo, false);
 }
 
 bool tFormEditarTablaAuxiliar::Preparar(int modo, const QString &nombreInicial)
 {
-    m_modo = modo;
-    m_resultado = false;
-    m_modificado = false;
-    m_cerradoConOk = false;
-    tDataset *ds = m_dataset;
-    if (!ds)
-        return false;
-    const QString singular = Nombre_Modulo_Singular(m_funcion);
-    try {
-        if (!ds->activo())
-            ds->Abrir();
-        if (modo == ModoRegistro::Borrar) {
-            if (!Opciones().VerRegBorrar) {
-                m_resultado = borrarRegistro();
-                return false;
-            }
-            setWindowTitle(QStringLiteral("Delete ") + singular);
-        } else if (modo == ModoRegistro::Editar) {
-            ds->Editar();
-            setWindowTitle(QStringLiteral("Edit ") + singular);
-        } else {
-            setWindowTitle((ds->copiarAlAnadir() ? QStringLiteral("Copy ") : QStringLiteral("New ")) + singular);
-            ds->Insertar();
-            Al_Insertar(*ds);
-            if (!nombreInicial.isEmpty()) {
-                ds->Campo(TFormModuloDatos::Campo_Nombre(m_funcion)).fijarValor(nombreInicial);
-                m_modificado = true;
-            }
-        }
-    } catch (const tAbortarBd &) {
-        cancelarEdicion();
-        return false;
-    } catch (...) {
-        cancelarEdicion();
-        Informar_Error_Actual(QStringLiteral("Error preparing the record"));
-        return false;
-    }
-    cargarCampos();
-    fijarSoloLectura(modo == ModoRegistro::Borrar);
-    Al_Preparar(modo);
-    Refrescar_Aceptar();
-    if (m_nombre && modo != ModoRegistro::Borrar)
-        m_nombre->setFocus();
-    else
-        m_aceptar->setFocus();
-    return true;
+    m_nombreInicial = nombreInicial;
+    return Poner_En_Modo(modo, false);
 }
 
-void tFormEditarTablaAuxiliar::cargarCampos()
+void tFormEditarTablaAuxiliar::Insertar_Registro(tDataset &dataset)
 {
-    m_cargando = true;
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        tCampo *c = m_dataset->Buscar_Campo(e.campo);
-        const QString texto = c ? c->comoTexto() : QString();
-        if (auto *ed = qobject_cast<QLineEdit *>(e.control))
-            ed->setText(texto);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control))
-            m->setPlainText(texto);
-        else if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
-            l->Recargar();
-            l->fijarClave(c ? c->comoEntero() : 0);
-        }
-    }
-    m_cargando = false;
-}
-
-void tFormEditarTablaAuxiliar::guardarCampos()
-{
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        tCampo *c = m_dataset->Buscar_Campo(e.campo);
-        if (!c)
-            continue;
-        if (auto *l = qobject_cast<tComboLookup *>(e.control)) {
-            const qint64 clave = l->clave();
-            if (clave > 0 || !c->esNulo())
-                c->fijarValor(clave > 0 ? QVariant(clave) : QVariant());
-            continue;
-        }
-        const QString texto = Texto_Control(e.control);
-        if (texto != c->comoTexto())
-            c->fijarValor(texto.isEmpty() ? QVariant() : QVariant(texto));
-    }
-}
-
-void tFormEditarTablaAuxiliar::fijarSoloLectura(bool valor)
-{
-    for (const tEnlace &e : qAsConst(m_enlaces)) {
-        if (auto *ed = qobject_cast<QLineEdit *>(e.control))
-            ed->setReadOnly(valor);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(e.control))
-            m->setReadOnly(valor);
-        else
-            e.control->setEnabled(!valor);
-    }
-}
-
-bool tFormEditarTablaAuxiliar::Aceptar()
-{
-    if (!m_dataset)
-        return false;
-    if (m_modo == ModoRegistro::Borrar)
-        return borrarRegistro();
-    if (!m_aceptar->isEnabled())
-        return false;
-    // A failed post (a duplicate name, a lock) is reported; the record stays in edition and
-    // the dialog stays open, so that nothing typed is lost.
-    try {
-        guardarCampos();
-        m_dataset->Grabar();
-    } catch (const tAbortarBd &) {
-        return false;
-    } catch (...) {
-        Informar_Error_Actual();
-        return false;
-    }
-    m_resultado = true;
-    return true;
-}
-
-bool tFormEditarTablaAuxiliar::borrarRegistro()
-{
-    tDataset *ds = m_dataset;
-    if (!ds || ds->vacio())
-        return false;
-    const QString nombre = ds->Campo(TFormModuloDatos::Campo_Nombre(m_funcion)).comoTexto();
-    if (Opciones().ConfirmarBorrar && !Confirmar_Borrar_Registro(nombre))
-        return false;
-    try {
-        ds->Borrar();
-    } catch (const tAbortarBd &) {
-        return false;
-    } catch (...) {
-        Informar_Error_Actual();
-        return false;
-    }
-    m_resultado = true;
-    return true;
-}
-
-bool tFormEditarTablaAuxiliar::cambiosPendientes() const
-{
-    if (m_modo == ModoRegistro::Borrar || !En_Edicion(m_dataset))
-        return false;
-    if (m_modificado)
-        return true;
-    return m_preguntarConOk && !m_cerradoConOk && m_aceptar->isEnabled();
-}
-
-void tFormEditarTablaAuxiliar::reject()
-{
-    if (cambiosPendientes() && !Confirmar_Cancelar_Modificaciones())
-        return;
-    tFormBase<QDialog>::reject();
-}
-
-void tFormEditarTablaAuxiliar::done(int resultado)
-{
-    cancelarEdicion();
-    tFormBase<QDialog>::done(resultado);
-}
-
-void tFormEditarTablaAuxiliar::cancelarEdicion()
-{
-    if (!En_Edicion(m_dataset))
-        return;
-    try {
-        m_dataset->Cancelar();
-    } catch (...) {
-        Informar_Error_Actual();
+    tFormEditarRegistroBase::Insertar_Registro(dataset);
+    if (!m_nombreInicial.isEmpty()) {
+        dataset.Campo(TFormModuloDatos::Campo_Nombre(Funcion())).fijarValor(m_nombreInicial);
+        Marcar_Modificado();
     }
 }
 

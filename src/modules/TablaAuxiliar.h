@@ -5,17 +5,15 @@
 // - tFormTablaAuxiliar, the list window: a modal function window over the module's table with
 //   its grid, the record counter and the five record commands (add, edit, copy, delete,
 //   report), each of which goes through the module's edit dialog;
-// - tFormEditarTablaAuxiliar, the edit dialog: its fields bound to the table by field name, the
-//   edit, add and delete modes with their captions, the OK and Cancel rules and the deletion
-//   with its setting-dependent confirmation;
+// - tFormEditarTablaAuxiliar, the edit dialog: a record dialog (EditarRegistroBase.h) whose
+//   fields stand in one form;
 // - tComboLookup, the drop-down list of a lookup table (key and name of each record) that other
 //   dialogs use, and Nuevo_Valor_Lookup, which adds a typed name to the table on the spot.
 
-#include "shell/FormBase.h"
+#include "modules/EditarRegistroBase.h"
 #include "shell/FormMdi.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -36,28 +34,19 @@ class tModeloGrid;
 class tVistaTabla;
 class tInfocxGrid;
 
-// The modes of an edit dialog.
-namespace ModoRegistro {
-constexpr int Editar = 1;
-constexpr int Anadir = 2;
-constexpr int Borrar = 3;
-} // namespace ModoRegistro
-
 // ---------------------------------------------------------------------------------------------
 
 class tComboLookup;
 
-class tFormEditarTablaAuxiliar : public tFormBase<QDialog>
+// The edit dialog of a lookup table or of the Agenda: modes 1 edit, 2 add (with an initial
+// name), 3 delete; the bound fields in one form.
+class tFormEditarTablaAuxiliar : public tFormEditarRegistroBase
 {
     Q_OBJECT
 
 public:
     tFormEditarTablaAuxiliar(QWidget *propietario, int funcion);
     ~tFormEditarTablaAuxiliar() override;
-
-    int Funcion() const { return m_funcion; }
-    tDataset *Dataset() const { return m_dataset; }
-    int Modo() const { return m_modo; }
 
     // Opens the dialog modally for the current record (edit, delete) or a new one (add, with
     // the initial name when given).  True when a record was saved or deleted.  In delete mode
@@ -67,13 +56,6 @@ public:
     // the dialog is to be shown; false when there is nothing to show (the deletion ran at once,
     // or the record could not be edited: see Resultado()).
     bool Preparar(int modo, const QString &nombreInicial = QString());
-    bool Resultado() const { return m_resultado; }
-
-    QPushButton *BtnAceptar() const { return m_aceptar; }
-    QPushButton *BtnCancelar() const { return m_cancelar; }
-
-    void done(int resultado) override;
-    void reject() override;
 
 protected:
     // Builders of the bound fields (name and caption of the control, the field).
@@ -83,49 +65,16 @@ protected:
                                  bool ajustarLineas = true);
     tComboLookup *Agregar_Lista(const QString &nombre, const QString &etiqueta, const QString &campo,
                                 int funcionLista, QWidget *extra = nullptr);
-    // The name field's editor: OK follows whether it is empty.
-    void Fijar_Editor_Nombre(QLineEdit *editor);
-    QLineEdit *Editor_Nombre() const { return m_nombre; }
     QFormLayout *Disposicion() const { return m_disposicion; }
 
-    // Cancel also asks when OK is enabled in edit or add mode (not only with unsaved changes).
-    void Fijar_Preguntar_Con_Ok_Activo(bool valor) { m_preguntarConOk = valor; }
-    // Steps of the modes for derived dialogs: a new record has just been inserted (before the
-    // initial name is set), and the fields have been loaded in a mode.
-    virtual void Al_Insertar(tDataset &) {}
-    virtual void Al_Preparar(int) {}
-    // Runs OK: in delete mode the deletion, otherwise the post.  True when the dialog closes.
-    virtual bool Aceptar();
-
-    void Refrescar_Aceptar();
+    // A new record starts with the initial name.
+    void Insertar_Registro(tDataset &dataset) override;
 
 private:
-    struct tEnlace
-    {
-        QWidget *control;
-        QString campo;
-    };
-    void cargarCampos();
-    void guardarCampos();
-    void fijarSoloLectura(bool valor);
-    bool borrarRegistro();
-    bool cambiosPendientes() const;
-    void cancelarEdicion();
-    void marcarModificado();
+    void agregarFila(const QString &campo, const QString &etiqueta, QWidget *control, QWidget *extra);
 
-    int m_funcion;
-    QPointer<tDataset> m_dataset;
-    int m_modo = 0;
-    bool m_resultado = false;
-    bool m_modificado = false;
-    bool m_cargando = false;
-    bool m_preguntarConOk = false;
-    bool m_cerradoConOk = false;
-    QVector<tEnlace> m_enlaces;
-    QLineEdit *m_nombre = nullptr;
+    QString m_nombreInicial;
     QFormLayout *m_disposicion = nullptr;
-    QPushButton *m_aceptar = nullptr;
-    QPushButton *m_cancelar = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "shell/FormComun.h"
 
 #include "data/Dataset.h"
+#include "media/VistaHojaCalc.h"
 #include "data/EstructuraBd.h"
 #include "data/ModuloDatos.h"
 #include "data/NombresBd.h"
@@ -15,6 +16,7 @@
 #include "shell/Principal.h"
 #include "shell/Programa.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
@@ -78,10 +80,26 @@ tDataset *Dataset_Activo()
     return f ? f->Dataset() : nullptr;
 }
 
+// Whether a component belongs to a window itself rather than to a window hosted by it (a
+// record dialog is a child of its module window but has components of the same names).  The
+// component may be a window of its own (a popup menu).
+bool Propio_De(const QObject *componente, const QObject *ventana)
+{
+    for (const QObject *o = componente->parent(); o && o != ventana; o = o->parent())
+        if (auto *w = qobject_cast<const QWidget *>(o); w && w->isWindow())
+            return false;
+    return true;
+}
+
 template <class T>
 T *Componente(const QObject *ventana, const char *nombre)
 {
-    return ventana ? ventana->findChild<T *>(QString::fromLatin1(nombre)) : nullptr;
+    if (!ventana)
+        return nullptr;
+    for (T *c : ventana->findChildren<T *>(QString::fromLatin1(nombre)))
+        if (Propio_De(c, ventana))
+            return c;
+    return nullptr;
 }
 
 // The title of a record's attachment: plural module name and the record's name.
@@ -566,6 +584,88 @@ void TFormComun::verBarra(const char *nombre)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Popup menus of the function windows
+
+namespace {
+constexpr char PROP_MENU_ASIGNADO[] = "sMenuEmergente";
+constexpr char PROP_MENU_LLENADO[] = "fMenuLlenado";
+
+// The shared toolbar items and the toolbars they show or hide.
+const struct { const char *accion, *barra; } BarrasFuncion[] = {{"AccVerBarraTitulo", "dxBarTitulo"},
+                                                                {"AccVerBarraEdicion", "dxBarEdicion"},
+                                                                {"AccVerBarraFiltros", "dxBarFiltros"},
+                                                                {"AccVerBarraGrupos", "dxBarGrupos"}};
+} // namespace
+
+void TFormComun::Asignar_Menu(QWidget *control, QMenu *menu)
+{
+    if (!control || !menu || control->property(PROP_MENU_ASIGNADO).toString() == menu->objectName())
+        return;
+    control->setProperty(PROP_MENU_ASIGNADO, menu->objectName());
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A scroll area reports the position in its viewport.
+    auto *area = qobject_cast<QAbstractScrollArea *>(control);
+    QWidget *origen = area ? area->viewport() : control;
+    QPointer<QMenu> destino(menu);
+    connect(control, &QWidget::customContextMenuRequested, menu, [destino, origen](const QPoint &posicion) {
+        if (destino)
+            destino->popup(origen->mapToGlobal(posicion));
+    });
+}
+
+void TFormComun::Enlazar_Menus_Funcion(QWidget *ventana)
+{
+    if (!ventana)
+        return;
+    QMenu *info = Componente<QMenu>(ventana, "MenuInfo");
+    Asignar_Menu(Componente<QWidget>(ventana, "pcInfo"), info);
+    Asignar_Menu(Componente<QWidget>(ventana, "mDocRtf"), Menu(QStringLiteral("MenuDocRtf")));
+    Asignar_Menu(Componente<QWidget>(ventana, "cxSSBook"), Menu(QStringLiteral("MenuHojaCalc")));
+    for (const char *n : {"Imagen", "tsImagen"})
+        Asignar_Menu(Componente<QWidget>(ventana, n), Menu(QStringLiteral("MenuImagen")));
+    if (QMenu *barras = Componente<QMenu>(ventana, "OpcVerBarras"); barras && !barras->property(PROP_MENU_LLENADO).toBool()) {
+        barras->setProperty(PROP_MENU_LLENADO, true);
+        barras->setTitle(Accion(QStringLiteral("AccVerBarras"))->text());
+        QPointer<QWidget> propia(ventana);
+        connect(barras, &QMenu::aboutToShow, this, [this, barras, propia] { Llenar_Menu_Ver_Barras(barras, propia); });
+        Llenar_Menu_Ver_Barras(barras, ventana);
+    }
+    if (QMenu *paginas = Componente<QMenu>(ventana, "OpcMenuVentanaInfo"); paginas && info) {
+        paginas->clear();
+        paginas->addActions(info->actions());
+    }
+}
+
+void TFormComun::Llenar_Menu_Ver_Barras(QMenu *menu, QWidget *ventana)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    if (!ventana)
+        return;
+    for (QAction *comun : Menu(QStringLiteral("MenuVerBarras"))->actions()) {
+        const char *nombreBarra = nullptr;
+        for (const auto &b : BarrasFuncion)
+            if (comun->objectName() == QLatin1String(b.accion))
+                nombreBarra = b.barra;
+        QWidget *barra = nombreBarra ? Componente<QWidget>(ventana, nombreBarra) : nullptr;
+        if (!barra)
+            continue;
+        QAction *a = menu->addAction(comun->text());
+        a->setObjectName(QStringLiteral("Opc") + comun->objectName().mid(3));
+        a->setCheckable(true);
+        a->setChecked(!barra->isHidden());
+        QPointer<QWidget> destino(barra);
+        connect(a, &QAction::triggered, a, [a, destino] {
+            if (!destino)
+                return;
+            destino->setVisible(destino->isHidden());
+            a->setChecked(!destino->isHidden());
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Key forwarding
 
 void TFormComun::Instalar_Teclas_Comunes(QWidget *ventana, bool activar)
@@ -971,8 +1071,26 @@ void TFormComun::accionHojaCalc(int tag)
         break;
     default: break;
     }
-    if (cambiada)
+    if (!cambiada)
+        return;
+    // The windows that show the record's spreadsheet read it again, also when the post fails.
+    const int funcion = Funcion_Blob(f->Funcion());
+    const qint64 clave = Clave_Actual(*ds);
+    try {
         despuesCambioHojaCalc(*ds);
+    } catch (...) {
+        emit hojaCalcCambiada(funcion, clave);
+        throw;
+    }
+    emit hojaCalcCambiada(funcion, clave);
+}
+
+void TFormComun::Preparar_HojaCalc(tVistaHojaCalc *libro)
+{
+    if (!libro)
+        return;
+    HojaCalc_SoloLectura(libro, true);
+    Asignar_Menu(libro, Menu(QStringLiteral("MenuHojaCalc")));
 }
 
 // The record shows the new attachment state; the sister module re-reads before it is shown.

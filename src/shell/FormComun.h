@@ -32,6 +32,7 @@ namespace vandolin {
 class tDataset;
 class tDataSource;
 class tFormMdi;
+class tVistaHojaCalc;
 
 // What the spreadsheet editor is given for a record's workbook (mode 0 view, 1 edit, 2 new).
 struct tParametrosHojaCalc
@@ -125,6 +126,23 @@ public:
     // --- spreadsheets
     bool Existe_Blob(int tipo, tDataset *dataset) const;
     bool Abrir_HojaCalc(int modo, tDataset *dataset);
+    // A function window's book: read-only, with the spreadsheet menu as its popup menu.
+    void Preparar_HojaCalc(tVistaHojaCalc *libro);
+
+    // --- popup menus of the function windows
+    // Gives a control a popup menu: a right click (or the menu key) opens it there.
+    static void Asignar_Menu(QWidget *control, QMenu *menu);
+    // Attaches the popup menus to a function window's components of conventional names:
+    // "pcInfo" gets the window's own "MenuInfo", "mDocRtf" the document menu, "cxSSBook" the
+    // spreadsheet menu, "Imagen" and "tsImagen" the picture menu; the window's submenus
+    // "OpcVerBarras" (its toolbars) and "OpcMenuVentanaInfo" (the items of "MenuInfo") are
+    // filled.  Components in windows hosted by it (its record dialog) are not its own and are
+    // left alone; missing components are skipped.  Running it again changes nothing.
+    void Enlazar_Menus_Funcion(QWidget *ventana);
+    // Fills a window's toolbar submenu from the shared view-toolbars menu: one check item per
+    // toolbar the window has (checked while it is visible); choosing one shows or hides that
+    // toolbar of this window.
+    void Llenar_Menu_Ver_Barras(QMenu *menu, QWidget *ventana);
 
     // --- pictures
     static void Mostrar_Imagen(tDataset *dataset, QLabel *imagen, QLabel *etiqueta, bool conHint);
@@ -154,6 +172,11 @@ public:
     void Actualizar_Ver_Barras();
     // The memo menu on a control (null: the focused control).
     void Abrir_Menu_Memo(QWidget *control, const QPoint &posicion);
+
+Q_SIGNALS:
+    // A record's spreadsheet was added, changed or deleted through the shared actions
+    // (`funcion` is the module it is kept under).
+    void hojaCalcCambiada(int funcion, qint64 registro);
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

@@ -29,27 +29,10 @@ void PruebaVentanaDiario::TearDownTestSuite() { Cerrar_Idioma(); }
 
 void PruebaVentanaDiario::SetUp()
 {
-    m_usuarioAnterior = Carpeta_Usuario();
-    Establecer_Carpeta_Usuario(m_carpeta.ruta());
-    const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-    ASSERT_TRUE(origen.exists());
-    QDir().mkpath(Carpeta_Datos());
-    for (const QString &f : origen.entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-    ManejadorAvisos avisos;
-    avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-    avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-        m_avisos << texto;
-        return m_respuesta;
-    };
-    m_avisosAnteriores = Manejador_Avisos();
-    Instalar_Manejador_Avisos(avisos);
-    m_paramVentanas = Opciones().ParamVentanas;
+    m_muestra.capturas.preguntasEnAvisos = true;
+    m_respuesta = true;
+    ASSERT_NO_FATAL_FAILURE(m_muestra.Preparar());
     Opciones().ParamVentanas = true;
-    Registrar_Tablas_Programa();
-    m_aux = std::make_unique<TFormModDatosAux>();
-    m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-    ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
     Registrar_Modulos();
     Fijar_Enganche_Grid(Enganchar_Configuracion_Grid);
 }
@@ -58,13 +41,6 @@ void PruebaVentanaDiario::TearDown()
 {
     m_ventana.reset();
     Fijar_Enganche_Grid({});
-    m_datos.reset();
-    m_aux.reset();
-    Servicios_Principal() = tServiciosPrincipal();
-    Servicios_Modulo_Datos() = tServiciosModuloDatos();
-    Opciones().ParamVentanas = m_paramVentanas;
-    Instalar_Manejador_Avisos(m_avisosAnteriores);
-    Establecer_Carpeta_Usuario(m_usuarioAnterior);
 }
 
 TFormBdPpal *PruebaVentanaDiario::Abrir_Diario()

@@ -3,6 +3,7 @@
 // databases, with the grid menu and the stored layouts attached to its grid as the program
 // attaches them, the messages collected and the questions answered as the test says.
 
+#include "support/DatosMuestra.h"
 #include "support/Fixtures.h"
 
 #include "data/ModDatosAux.h"
@@ -45,17 +46,13 @@ protected:
     QStringList Titulos_Visibles() const;
     qint64 Contar(const QString &sql) const;
 
-    CarpetaTemporal m_carpeta;
-    QStringList m_avisos;          // every message and question text, in order
-    bool m_respuesta = true;       // the answer to every question
-    std::unique_ptr<vandolin::TFormModDatosAux> m_aux;
-    std::unique_ptr<vandolin::TFormModuloDatos> m_datos;
+    DatosMuestra m_muestra; // first in, last out: the window goes before the data
+    CarpetaTemporal &m_carpeta = m_muestra.carpeta;
+    QStringList &m_avisos = m_muestra.avisos; // every message and question text, in order
+    bool &m_respuesta = m_muestra.capturas.respuesta; // the answer to every question
+    std::unique_ptr<vandolin::TFormModDatosAux> &m_aux = m_muestra.aux;
+    std::unique_ptr<vandolin::TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<vandolin::TFormBdPpal> m_ventana;
-
-private:
-    QString m_usuarioAnterior;
-    vandolin::ManejadorAvisos m_avisosAnteriores;
-    bool m_paramVentanas = false;
 };
 
 } // namespace pruebas

@@ -7,6 +7,7 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "support/Fixtures.h"
+#include "support/IdiomaIngles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,14 +27,6 @@
 using namespace vandolin;
 
 namespace {
-
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 // A report of n A4 pages; each page has a frame, its number in large type and a bar whose
 // length depends on the number, so that pages differ when rendered.

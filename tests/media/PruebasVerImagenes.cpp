@@ -13,6 +13,7 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "support/Fixtures.h"
+#include "support/IdiomaIngles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,16 +33,6 @@
 
 using namespace vandolin;
 
-namespace {
-
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
-
-} // namespace
 
 // --- arithmetic ------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "support/Fixtures.h"
+#include "support/IdiomaIngles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,14 +27,6 @@
 using namespace vandolin;
 
 namespace {
-
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 // One table with one record (name and notes), a data set over it and a calling memo that
 // shows the notes, as a record window's memo control would.

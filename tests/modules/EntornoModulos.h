@@ -3,6 +3,8 @@
 // window, the messages and questions taken by the test (each question answered from a list of
 // answers, then No), and a helper that acts on the modal record dialog once it is shown.
 
+#include "support/DatosMuestra.h"
+#include "support/DialogoModal.h"
 #include "support/Fixtures.h"
 
 #include "data/ConexionBd.h"
@@ -47,28 +49,7 @@ protected:
     void SetUp() override
     {
         using namespace vandolin;
-        m_opciones = Opciones();
-        m_usuarioAnterior = Carpeta_Usuario();
-        Establecer_Carpeta_Usuario(m_carpeta.ruta());
-        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-        ASSERT_TRUE(origen.exists());
-        QDir().mkpath(Carpeta_Datos());
-        for (const QString &f : origen.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-        ManejadorAvisos avisos;
-        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            m_preguntas << texto;
-            return !m_respuestas.isEmpty() && m_respuestas.takeFirst();
-        };
-        m_avisosAnteriores = Manejador_Avisos();
-        Instalar_Manejador_Avisos(avisos);
-        Registrar_Tablas_Programa();
-        m_aux = std::make_unique<TFormModDatosAux>();
-        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-        Traducir_Modulo_Datos(m_aux.get());
-        Traducir_Modulo_Datos(m_datos.get());
-        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Preparar(true));
         m_comun = std::make_unique<TFormComun>();
         Registrar_Modulos();
         Registrar_Tablas_Auxiliares();
@@ -79,17 +60,8 @@ protected:
 
     void TearDown() override
     {
-        using namespace vandolin;
         m_ventana.reset();
         m_comun.reset();
-        m_datos.reset();
-        m_aux.reset();
-        Servicios_Principal() = tServiciosPrincipal();
-        Servicios_Modulo_Datos() = tServiciosModuloDatos();
-        Servicios_Comun() = tServiciosComun();
-        Instalar_Manejador_Avisos(m_avisosAnteriores);
-        Establecer_Carpeta_Usuario(m_usuarioAnterior);
-        Opciones() = m_opciones;
     }
 
     template <class Ventana>
@@ -106,32 +78,22 @@ protected:
 
     QVariant valor(const QString &sql, const QVariantList &parametros = {})
     {
-        return m_datos->DbBds()->ejecutar(sql, parametros).Escalar();
+        return m_muestra.Valor(sql, parametros);
     }
-    void ejecutar(const QString &sql, const QVariantList &parametros = {})
-    {
-        m_datos->DbBds()->ejecutar(sql, parametros);
-    }
+    void ejecutar(const QString &sql, const QVariantList &parametros = {}) { m_muestra.Ejecutar(sql, parametros); }
 
     // Triggers a window action and runs `accion` on the modal dialog it shows; the dialog is
     // cancelled afterwards if the action left it open.
     template <class Dialogo>
     void enDialogo(QWidget &ventana, const char *accion, const std::function<void(Dialogo &)> &hacer)
     {
-        bool visto = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<Dialogo *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            visto = true;
-            hacer(*d);
-            if (d->isVisible()) {
-                m_respuestas = {true};
-                d->reject();
+        const bool visto = En_Dialogo_Modal<Dialogo>(
+            [&] { ventana.findChild<QAction *>(QString::fromLatin1(accion))->trigger(); }, hacer,
+            [this](Dialogo &d) {
+                m_respuestas = {true}; // yes to the cancel question
+                d.reject();
                 m_respuestas.clear();
-            }
-        });
-        ventana.findChild<QAction *>(QString::fromLatin1(accion))->trigger();
+            });
         EXPECT_TRUE(visto) << "no dialog was shown for " << accion;
     }
 
@@ -143,15 +105,13 @@ protected:
         EXPECT_TRUE(w.grab().save(carpeta + QLatin1Char('/') + nombre));
     }
 
-    CarpetaTemporal m_carpeta;
-    QString m_usuarioAnterior;
-    vandolin::trOpciones m_opciones;
-    vandolin::ManejadorAvisos m_avisosAnteriores;
-    QStringList m_avisos;
-    QStringList m_preguntas;
-    QList<bool> m_respuestas; // answers to the next questions; No once they run out
-    std::unique_ptr<vandolin::TFormModDatosAux> m_aux;
-    std::unique_ptr<vandolin::TFormModuloDatos> m_datos;
+    DatosMuestra m_muestra; // first in, last out: the windows go before the data
+    CarpetaTemporal &m_carpeta = m_muestra.carpeta;
+    QStringList &m_avisos = m_muestra.avisos;
+    QStringList &m_preguntas = m_muestra.preguntas;
+    QList<bool> &m_respuestas = m_muestra.respuestas; // answers to the next questions; No once they run out
+    std::unique_ptr<vandolin::TFormModDatosAux> &m_aux = m_muestra.aux;
+    std::unique_ptr<vandolin::TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<vandolin::TFormComun> m_comun;
     std::unique_ptr<QWidget> m_ventana;
 };

@@ -3,6 +3,8 @@
 // empty value, never anything but a mail or web link), OK with the country list open, and the
 // information panel with its saved page.
 
+#include "support/DatosMuestra.h"
+#include "support/DialogoModal.h"
 #include "support/Fixtures.h"
 
 #include "data/Dataset.h"
@@ -66,26 +68,9 @@ protected:
     {
         // The report command shows its preview without waiting for a user.
         Servicios_Impresion().mostrarVista = [this](QPrintPreviewDialog &) { ++m_informes; };
-        m_opciones = Opciones();
-        m_usuarioAnterior = Carpeta_Usuario();
-        Establecer_Carpeta_Usuario(m_carpeta.ruta());
-        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-        ASSERT_TRUE(origen.exists());
-        QDir().mkpath(Carpeta_Datos());
-        for (const QString &f : origen.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-        ManejadorAvisos avisos;
-        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            m_avisos << texto;
-            return true;
-        };
-        m_avisosAnteriores = Manejador_Avisos();
-        Instalar_Manejador_Avisos(avisos);
-        Registrar_Tablas_Programa();
-        m_aux = std::make_unique<TFormModDatosAux>();
-        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        m_muestra.capturas.preguntasEnAvisos = true;
+        m_muestra.capturas.respuesta = true;
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Preparar());
         Registrar_Modulos();
         Registrar_Tablas_Auxiliares();
         Opciones().VerRegBorrar = false;
@@ -104,34 +89,13 @@ protected:
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
         Servicio_Llamar_Telefono() = nullptr;
         m_ventana.reset();
-        m_datos.reset();
-        m_aux.reset();
-        Servicios_Principal() = tServiciosPrincipal();
-        Servicios_Modulo_Datos() = tServiciosModuloDatos();
-        Instalar_Manejador_Avisos(m_avisosAnteriores);
-        Establecer_Carpeta_Usuario(m_usuarioAnterior);
-        Opciones() = m_opciones;
     }
 
-    QVariant valor(const QString &sql, const QVariantList &parametros = {})
-    {
-        return m_datos->DbBds()->ejecutar(sql, parametros).Escalar();
-    }
+    QVariant valor(const QString &sql, const QVariantList &parametros = {}) { return m_muestra.Valor(sql, parametros); }
 
     void EnDialogo(const std::function<void(tFormEditarTablaAuxiliar &)> &accion, const std::function<void()> &abrir)
     {
-        bool visto = false;
-        QTimer::singleShot(0, [&] {
-            auto *d = qobject_cast<tFormEditarTablaAuxiliar *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            visto = true;
-            accion(*d);
-            if (d->isVisible())
-                d->done(QDialog::Rejected);
-        });
-        abrir();
-        EXPECT_TRUE(visto) << "no dialog was shown";
+        EXPECT_TRUE(pruebas::En_Dialogo_Modal<tFormEditarTablaAuxiliar>(abrir, accion)) << "no dialog was shown";
     }
 
     TFormAgenda *abrirAgenda()
@@ -163,14 +127,12 @@ protected:
         return d.findChild<QToolButton *>(QString::fromLatin1(nombre));
     }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    trOpciones m_opciones;
-    QString m_usuarioAnterior;
-    ManejadorAvisos m_avisosAnteriores;
-    QStringList m_avisos, m_llamadas;
+    pruebas::DatosMuestra m_muestra; // first in, last out: the windows go before the data
+    QStringList &m_avisos = m_muestra.avisos;
+    QStringList m_llamadas;
     ReceptorEnlaces m_enlaces;
-    std::unique_ptr<TFormModDatosAux> m_aux;
-    std::unique_ptr<TFormModuloDatos> m_datos;
+    std::unique_ptr<TFormModDatosAux> &m_aux = m_muestra.aux;
+    std::unique_ptr<TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<QWidget> m_ventana;
     int m_informes = 0;
 };

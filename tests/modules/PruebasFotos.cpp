@@ -2,6 +2,7 @@
 // card hints, the Diary's filters, the remembered state, the image viewer on double click and
 // the thumbnail cache.
 
+#include "support/DatosMuestra.h"
 #include "support/Fixtures.h"
 
 #include "data/ConexionBd.h"
@@ -143,28 +144,8 @@ protected:
 
     void SetUp() override
     {
-        m_usuarioAnterior = Carpeta_Usuario();
-        m_opciones = Opciones();
-        Establecer_Carpeta_Usuario(m_carpeta.ruta());
-        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-        ASSERT_TRUE(origen.exists());
-        QDir().mkpath(Carpeta_Datos());
-        for (const QString &f : origen.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-        ManejadorAvisos avisos;
-        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            m_avisos << texto;
-            return false;
-        };
-        m_avisosAnteriores = Manejador_Avisos();
-        Instalar_Manejador_Avisos(avisos);
-        Registrar_Tablas_Programa();
-        m_aux = std::make_unique<TFormModDatosAux>();
-        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-        Traducir_Modulo_Datos(m_aux.get());
-        Traducir_Modulo_Datos(m_datos.get());
-        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        m_muestra.capturas.preguntasEnAvisos = true;
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Preparar(true));
         Registrar_Modulos();
         Opciones().ParamVentanas = true;
         Opciones().VerHintsModuloFotos = true;
@@ -174,14 +155,6 @@ protected:
     void TearDown() override
     {
         m_ventana.reset();
-        m_datos.reset();
-        m_aux.reset();
-        Servicios_Principal() = tServiciosPrincipal();
-        Servicios_Modulo_Datos() = tServiciosModuloDatos();
-        Servicios_Comun() = tServiciosComun();
-        Instalar_Manejador_Avisos(m_avisosAnteriores);
-        Establecer_Carpeta_Usuario(m_usuarioAnterior);
-        Opciones() = m_opciones;
     }
 
     TFormFotos *abrir()
@@ -195,19 +168,15 @@ protected:
         QCoreApplication::processEvents();
         return v;
     }
-    qint64 escalar(const QString &sql) { return m_datos->DbBds()->ejecutar(sql).Escalar().toLongLong(); }
+    qint64 escalar(const QString &sql) { return m_muestra.Contar(sql); }
     QString campo(TFormFotos &v, int fila, const char *nombre)
     {
         return v.Modelo()->Valor(fila, v.Modelo()->Columna_De_Campo(QString::fromLatin1(nombre))).toString();
     }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    QString m_usuarioAnterior;
-    trOpciones m_opciones;
-    ManejadorAvisos m_avisosAnteriores;
-    QStringList m_avisos;
-    std::unique_ptr<TFormModDatosAux> m_aux;
-    std::unique_ptr<TFormModuloDatos> m_datos;
+    pruebas::DatosMuestra m_muestra; // first in, last out: the windows go before the data
+    QStringList &m_avisos = m_muestra.avisos;
+    std::unique_ptr<TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<QWidget> m_ventana;
 };
 

@@ -1,17 +1,22 @@
 // The Pets window and the pet dialog over a copy of the sample databases, acting as a user:
 // adding and copying a pet (with its attachments), the owner, year and name filters, the fault of
 // a name filter that outlived its window, the breed list that follows the species, the cancel
-// question, and deleting a pet with its diary entries.
+// question, deleting a pet with its diary entries, and the document page's word-processor toolbar.
 
 #include "modules/EntornoModulos.h"
 
 #include "grids/ModeloGrid.h"
+#include "media/BotoneraWpTools.h"
+#include "media/Rtf.h"
 #include "modules/Mascotas.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
 
 using namespace vandolin;
 
@@ -360,4 +365,97 @@ TEST_F(PruebasMascotas, UnBorradoQueFallaADiarioNoBorraNada)
     EXPECT_EQ(v->Modelo()->rowCount(), mascotas);
     ASSERT_EQ(m_avisos.size(), 1) << m_avisos.join('\n').toStdString();
     EXPECT_TRUE(m_avisos[0].contains(QStringLiteral("deleting a pet"))) << m_avisos[0].toStdString();
+}
+
+TEST_F(PruebasMascotas, LaPaginaDocumentoLlevaLaBarraDelProcesadorSegunElModo)
+{
+    Opciones().VerRegBorrar = true;
+    const struct { const char *accion; bool editable; } casos[] = {
+        {"AccVer", false}, {"AccEditar", true}, {"AccCrear", true}, {"AccEliminar", false}};
+    auto *v = abrir<TFormMascotas>();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.accion);
+        TFormEditarMascota *dialogo = nullptr;
+        enDialogo<TFormEditarMascota>(*v, c.accion, [&](TFormEditarMascota &d) {
+            dialogo = &d;
+            TFormBotoneraWpTools *barra = d.Botonera();
+            ASSERT_NE(barra, nullptr);
+            EXPECT_EQ(barra->parentWidget(), d.findChild<QWidget *>(QStringLiteral("tsDocumento")));
+            EXPECT_EQ(barra->Editable(), c.editable);
+            EXPECT_EQ(barra->findChild<QToolBar *>(QStringLiteral("TbFormato"))->isEnabled(), c.editable);
+            EXPECT_EQ(barra->findChild<QPushButton *>(QStringLiteral("BtnEditarProcesador")) != nullptr, c.editable);
+            EXPECT_EQ(d.Documento()->isReadOnly(), !c.editable);
+            // A single-user session takes no record locks.
+            EXPECT_FALSE(d.Registro_Bloqueado());
+        });
+        ASSERT_NE(dialogo, nullptr);
+        EXPECT_EQ(dialogo->Botonera(), nullptr) << "the toolbar outlived the dialog's opening";
+        EXPECT_EQ(dialogo->findChildren<TFormBotoneraWpTools *>().size(), 0);
+    }
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
+}
+
+TEST_F(PruebasMascotas, ElProcesadorYBorrarTrabajanSobreElDocumentoDelRegistro)
+{
+    const qint64 id = valor(QStringLiteral("select min(Id) from BdMascotas")).toLongLong();
+    ejecutar(QStringLiteral("update BdMascotas set mDocRtf = NULL where Id = ?"), {id});
+    const auto textoCampo = [](const QByteArray &rtf) {
+        QTextDocument doc;
+        Rtf_A_Documento(rtf, &doc);
+        return doc.toPlainText();
+    };
+    QList<int> modos;
+    QString vistoPorElProcesador;
+    Servicios_Comun().AbrirProcesadorTextos = [&](int modo, tDataset *ds, const QString &campo, const QString &, bool) {
+        modos << modo;
+        vistoPorElProcesador = textoCampo(ds->Campo(campo).comoBytes());
+        if (modo != 1)
+            return false;
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("Texto del procesador"));
+        ds->Campo(campo).fijarValor(Documento_A_Rtf(doc));
+        return true;
+    };
+    auto *v = abrir<TFormMascotas>();
+    const auto boton = [](TFormEditarMascota &d, const char *nombre) {
+        return d.Botonera()->findChild<QPushButton *>(QString::fromLatin1(nombre));
+    };
+    // Edit: the typed text reaches the processor, and what it saved comes back into the page.
+    ASSERT_TRUE(v->Ir_A_Clave(id));
+    enDialogo<TFormEditarMascota>(*v, "AccEditar", [&](TFormEditarMascota &d) {
+        d.Paginas()->setCurrentIndex(2);
+        QTest::keyClicks(d.Documento(), QStringLiteral("Hola"));
+        QTest::mouseClick(boton(d, "BtnEditarProcesador"), Qt::LeftButton);
+        EXPECT_EQ(modos, QList<int>{1});
+        EXPECT_EQ(vistoPorElProcesador, QStringLiteral("Hola"));
+        EXPECT_EQ(d.Documento()->toPlainText(), QStringLiteral("Texto del procesador"));
+        QTest::mouseClick(d.BtnAceptar(), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textoCampo(valor(QStringLiteral("select mDocRtf from BdMascotas where Id = ?"), {id}).toByteArray()),
+              QStringLiteral("Texto del procesador"));
+    // View: the processor opens read-only and the record stays as it is.
+    ASSERT_TRUE(v->Ir_A_Clave(id));
+    enDialogo<TFormEditarMascota>(*v, "AccVer", [&](TFormEditarMascota &d) {
+        d.Paginas()->setCurrentIndex(2);
+        QPushButton *ver = boton(d, "BtnVerProcesador");
+        ASSERT_TRUE(ver->isEnabled());
+        QTest::mouseClick(ver, Qt::LeftButton);
+        EXPECT_EQ(modos.value(1), 0);
+        EXPECT_FALSE(boton(d, "BtnEliminar")->isEnabled());
+        EXPECT_EQ(d.Documento()->toPlainText(), QStringLiteral("Texto del procesador"));
+    });
+    // Delete the text: after the question the document and the field are emptied.
+    ASSERT_TRUE(v->Ir_A_Clave(id));
+    enDialogo<TFormEditarMascota>(*v, "AccEditar", [&](TFormEditarMascota &d) {
+        d.Paginas()->setCurrentIndex(2);
+        m_respuestas = {true};
+        QTest::mouseClick(boton(d, "BtnEliminar"), Qt::LeftButton);
+        EXPECT_TRUE(d.Documento()->toPlainText().isEmpty());
+        QTest::mouseClick(d.BtnAceptar(), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(valor(QStringLiteral("select mDocRtf from BdMascotas where Id = ?"), {id}).isNull());
+    EXPECT_EQ(m_preguntas, QStringList{QStringLiteral("Do you want to delete the document text?")});
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
 }

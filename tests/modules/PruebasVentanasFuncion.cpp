@@ -2,6 +2,7 @@
 // records and their count, the name filter with its delay, texts that could change the SQL,
 // and the record actions by record count.
 
+#include "support/DatosMuestra.h"
 #include "support/Fixtures.h"
 
 #include "data/Dataset.h"
@@ -49,45 +50,12 @@ protected:
 
     void SetUp() override
     {
-        m_usuarioAnterior = Carpeta_Usuario();
-        Establecer_Carpeta_Usuario(m_carpeta.ruta());
-        copiarDatosMuestra();
-        ManejadorAvisos avisos;
-        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            m_avisos << texto;
-            return false;
-        };
-        m_avisosAnteriores = Manejador_Avisos();
-        Instalar_Manejador_Avisos(avisos);
-        Registrar_Tablas_Programa();
-        m_aux = std::make_unique<TFormModDatosAux>();
-        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-        Traducir_Modulo_Datos(m_aux.get());
-        Traducir_Modulo_Datos(m_datos.get());
-        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        m_muestra.capturas.preguntasEnAvisos = true;
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Preparar(true));
         Registrar_Modulos();
     }
 
-    void TearDown() override
-    {
-        m_ventana.reset();
-        m_datos.reset();
-        m_aux.reset();
-        Servicios_Principal() = tServiciosPrincipal();
-        Servicios_Modulo_Datos() = tServiciosModuloDatos();
-        Instalar_Manejador_Avisos(m_avisosAnteriores);
-        Establecer_Carpeta_Usuario(m_usuarioAnterior);
-    }
-
-    void copiarDatosMuestra()
-    {
-        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-        ASSERT_TRUE(origen.exists());
-        QDir().mkpath(Carpeta_Datos());
-        for (const QString &f : origen.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-    }
+    void TearDown() override { m_ventana.reset(); }
 
     template <class Ventana>
     Ventana *abrir()
@@ -123,17 +91,11 @@ protected:
         filtro->clear();
         QTest::keyClicks(filtro, texto);
     }
-    qint64 contar(const QString &tabla)
-    {
-        return m_datos->DbBds()->ejecutar(QStringLiteral("select count(*) from ") + tabla).Escalar().toLongLong();
-    }
+    qint64 contar(const QString &tabla) { return m_muestra.Contar(QStringLiteral("select count(*) from ") + tabla); }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    QString m_usuarioAnterior;
-    ManejadorAvisos m_avisosAnteriores;
-    QStringList m_avisos;
-    std::unique_ptr<TFormModDatosAux> m_aux;
-    std::unique_ptr<TFormModuloDatos> m_datos;
+    pruebas::DatosMuestra m_muestra; // first in, last out: the windows go before the data
+    QStringList &m_avisos = m_muestra.avisos;
+    std::unique_ptr<TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<QWidget> m_ventana;
 };
 

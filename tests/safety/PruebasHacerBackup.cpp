@@ -14,7 +14,10 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "shell/Programa.h"
+#include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
+#include "support/IdiomaIngles.h"
+#include "support/RespuestasPassword.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,64 +35,19 @@ using namespace vandolin;
 
 namespace {
 
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-    void TearDown() override { Cerrar_Idioma(); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
-
 const QString DatosMuestra = QStringLiteral(VANDOLIN_DATOS_MUESTRA);
 
-struct CapturaAvisos
+// Messages and questions in one list; questions answered Yes unless a case says otherwise.
+struct CapturaAvisos : pruebas::AvisosEnTexto
 {
-    QStringList avisos;
-    std::deque<bool> respuestas; // answers to the questions in turn; afterwards `porDefecto`
-    bool porDefecto = true;
     CapturaAvisos()
     {
-        ManejadorAvisos m;
-        m.confirmar = [this](const QString &, const QString &x, bool, BotonesAviso, TipoAviso) {
-            avisos << x;
-            if (respuestas.empty())
-                return porDefecto;
-            const bool r = respuestas.front();
-            respuestas.pop_front();
-            return r;
-        };
-        m.avisar = [this](const QString &, const QString &x, TipoAviso) { avisos << x; };
-        Instalar_Manejador_Avisos(m);
+        preguntasEnAvisos = true;
+        respuesta = true;
     }
-    ~CapturaAvisos() { Instalar_Manejador_Avisos(ManejadorAvisos()); }
 };
 
-// Answers the password dialogs that open, one answer each (nothing: Cancel).
-struct RespuestasPassword
-{
-    std::deque<std::optional<QString>> respuestas;
-    QStringList titulos;
-    QTimer vigia;
-    explicit RespuestasPassword(std::deque<std::optional<QString>> r) : respuestas(std::move(r))
-    {
-        QObject::connect(&vigia, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<TFormPassword *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible() || respuestas.empty())
-                return;
-            titulos << d->windowTitle();
-            const auto r = respuestas.front();
-            respuestas.pop_front();
-            if (!r) {
-                QTest::mouseClick(d->BtnCancelar, Qt::LeftButton);
-                return;
-            }
-            QTest::keyClicks(d->EdtPassword, *r);
-            QTest::mouseClick(d->BtnAceptar, Qt::LeftButton);
-        });
-        vigia.start(5);
-    }
-};
+using pruebas::RespuestasPassword;
 
 using tContenido = QMap<QString, QByteArray>;
 
@@ -250,7 +208,7 @@ TEST_F(PruebasBackup, SinCrearLaCarpetaOSinSobrescribirNoSeHaceNada)
     struct Caso { const char *nombre; bool existeCarpeta; };
     for (const Caso c : {Caso{"carpeta sin crear", false}, Caso{"copia sin sobrescribir", true}}) {
         CapturaAvisos avisos;
-        avisos.porDefecto = false;
+        avisos.respuesta = false;
         const QString carpeta = c.existeCarpeta ? m_destino.ruta() : m_destino.fichero("otra");
         const QString previo = QDir(carpeta).filePath(Nombre_Fichero_Backup(false, QDate::currentDate()));
         if (c.existeCarpeta)
@@ -431,7 +389,7 @@ TEST_F(PruebasBackup, UnaCopiaAnteriorAlUltimoBackupPreguntaDosVeces)
     }
     cambiarDatos();
     const tContenido cambiado = contenido(Carpeta_Datos());
-    struct Caso { std::deque<bool> respuestas; int preguntas; bool restaura; };
+    struct Caso { QList<bool> respuestas; int preguntas; bool restaura; };
     for (const Caso &c : {Caso{{true, false}, 2, false}, Caso{{false}, 1, false}, Caso{{true, true}, 2, true}}) {
         CapturaAvisos avisos;
         avisos.respuestas = c.respuestas;

@@ -9,6 +9,8 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "shell/Programa.h"
+#include "support/CapturaAvisos.h"
+#include "support/IdiomaIngles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,32 +23,16 @@ using namespace vandolin;
 
 namespace {
 
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-    void TearDown() override { Cerrar_Idioma(); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
-
 const QString DatosMuestra = QStringLiteral(VANDOLIN_DATOS_MUESTRA);
 
-struct CapturaAvisos
+// Messages and questions in one list; questions answered Yes unless a case says otherwise.
+struct CapturaAvisos : pruebas::AvisosEnTexto
 {
-    QStringList avisos;
-    bool respuesta = true;
     CapturaAvisos()
     {
-        ManejadorAvisos m;
-        m.confirmar = [this](const QString &, const QString &x, bool, BotonesAviso, TipoAviso) {
-            avisos << x;
-            return respuesta;
-        };
-        m.avisar = [this](const QString &, const QString &x, TipoAviso) { avisos << x; };
-        Instalar_Manejador_Avisos(m);
+        preguntasEnAvisos = true;
+        respuesta = true;
     }
-    ~CapturaAvisos() { Instalar_Manejador_Avisos(ManejadorAvisos()); }
 };
 
 std::unique_ptr<tConexionSqlCipher> conectar()

@@ -15,7 +15,10 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "shell/Programa.h"
+#include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
+#include "support/IdiomaIngles.h"
+#include "support/RespuestasPassword.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,61 +38,13 @@ using namespace vandolin;
 
 namespace {
 
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
+// Messages and questions in one list; questions answered No unless a case says otherwise.
+struct CapturaAvisos : pruebas::AvisosEnTexto
 {
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-    void TearDown() override { Cerrar_Idioma(); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
-
-// Notes every message box instead of showing it; questions take the given answer.
-struct CapturaAvisos
-{
-    QStringList avisos;
-    bool respuesta = false;
-    CapturaAvisos()
-    {
-        ManejadorAvisos m;
-        m.confirmar = [this](const QString &, const QString &x, bool, BotonesAviso, TipoAviso) {
-            avisos << x;
-            return respuesta;
-        };
-        m.avisar = [this](const QString &, const QString &x, TipoAviso) { avisos << x; };
-        Instalar_Manejador_Avisos(m);
-    }
-    ~CapturaAvisos() { Instalar_Manejador_Avisos(ManejadorAvisos()); }
+    CapturaAvisos() { preguntasEnAvisos = true; }
 };
 
-// Answers the password dialogs that open from now on, one answer each (nothing: Cancel).
-struct RespuestasPassword
-{
-    std::deque<std::optional<QString>> respuestas;
-    QStringList titulos;
-    QTimer vigia;
-    explicit RespuestasPassword(std::deque<std::optional<QString>> r) : respuestas(std::move(r))
-    {
-        QObject::connect(&vigia, &QTimer::timeout, [this] { responder(); });
-        vigia.start(5);
-    }
-    void responder()
-    {
-        auto *dialogo = qobject_cast<TFormPassword *>(QApplication::activeModalWidget());
-        if (!dialogo || !dialogo->isVisible() || respuestas.empty())
-            return;
-        titulos << dialogo->windowTitle();
-        const std::optional<QString> r = respuestas.front();
-        respuestas.pop_front();
-        if (!r) {
-            QTest::mouseClick(dialogo->BtnCancelar, Qt::LeftButton);
-            return;
-        }
-        dialogo->EdtPassword->clear();
-        QTest::keyClicks(dialogo->EdtPassword, *r);
-        QTest::mouseClick(dialogo->BtnAceptar, Qt::LeftButton);
-    }
-};
+using pruebas::RespuestasPassword;
 
 // Settings and session password as a fresh start has them, put back afterwards.
 struct OpcionesLimpias

@@ -11,6 +11,7 @@
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
 #include "shell/Programa.h"
+#include "support/EntornoPruebas.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -199,18 +200,7 @@ protected:
 
     void fijarMultiusuario(bool multiusuario)
     {
-        const QString marcador = Carpeta_Programa() + QStringLiteral("/vandolin.mu");
-        const QString usuario = Carpeta_Usuario();
-        if (multiusuario)
-            QFile(marcador).open(QIODevice::WriteOnly);
-        else
-            QFile::remove(marcador);
-        EntornoPrograma entorno;
-        entorno.ficheroPrograma = Fichero_Programa();
-        entorno.carpetaDatosAplicacion = qEnvironmentVariable("XDG_DATA_HOME");
-        Inicializar_Programa(entorno);
-        Establecer_Carpeta_Usuario(usuario);
-        ASSERT_EQ(Es_Multiusuario(), multiusuario);
+        ASSERT_NO_FATAL_FAILURE(pruebas::Fijar_Multiusuario(multiusuario));
     }
 
     // Writes the record as it stands, so that the file and the record agree before a case.

@@ -1,6 +1,7 @@
 #include "shell/Comun.h"
 #include "shell/ComunVentanas.h"
 #include "shell/Interaccion.h"
+#include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
 
 #include <QAction>
@@ -30,23 +31,7 @@ using namespace vandolin;
 
 namespace {
 
-struct CapturaAvisos
-{
-    QStringList titulos;
-    QStringList avisos;
-
-    CapturaAvisos()
-    {
-        ManejadorAvisos m;
-        m.avisar = [this](const QString &titulo, const QString &texto, TipoAviso) {
-            titulos << titulo;
-            avisos << texto;
-        };
-        m.confirmar = [](const QString &, const QString &, bool, BotonesAviso, TipoAviso) { return false; };
-        Instalar_Manejador_Avisos(m);
-    }
-    ~CapturaAvisos() { Instalar_Manejador_Avisos(ManejadorAvisos()); }
-};
+using CapturaAvisos = pruebas::AvisosEnTexto; // questions are answered No
 
 struct LocaleFijado
 {

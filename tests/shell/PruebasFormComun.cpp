@@ -3,6 +3,8 @@
 // the record actions by record count and rights, the deletion of the available records, the
 // search keys, the global-filter question and the memo menu.
 
+#include "support/DatosMuestra.h"
+#include "support/EntornoPruebas.h"
 #include "support/Fixtures.h"
 
 #include "data/ConexionBd.h"
@@ -11,6 +13,7 @@
 #include "data/ModDatosAux.h"
 #include "data/ModuloDatos.h"
 #include "grids/ModeloGrid.h"
+#include "modules/Agenda.h"
 #include "modules/BdPpal.h"
 #include "modules/Fotos.h"
 #include "modules/Mascotas.h"
@@ -71,25 +74,11 @@ protected:
 
     void SetUp() override
     {
-        m_usuarioAnterior = Carpeta_Usuario();
-        m_opcionesAnteriores = Opciones();
-        m_serviciosAnteriores = Servicios_Comun();
-        Establecer_Carpeta_Usuario(m_carpeta.ruta());
-        copiarDatosMuestra();
-        ManejadorAvisos avisos;
-        avisos.avisar = [this](const QString &, const QString &texto, TipoAviso) { m_avisos << texto; };
-        avisos.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            m_preguntas << texto;
-            return m_respuesta;
-        };
-        m_avisosAnteriores = Manejador_Avisos();
-        Instalar_Manejador_Avisos(avisos);
-        Registrar_Tablas_Programa();
+        m_respuesta = true;
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Copiar());
         m_comun = std::make_unique<TFormComun>();
         Registrar_Comun();
-        m_aux = std::make_unique<TFormModDatosAux>();
-        m_datos = std::make_unique<TFormModuloDatos>(*m_aux);
-        ASSERT_TRUE(m_datos->Abrir_Bases_Datos(false)) << m_avisos.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(m_muestra.Abrir());
         Registrar_Modulos();
         Servicios_Comun().elegirImagen = [this](const QString &, const QString &, const QString &) { return m_elegida; };
     }
@@ -97,44 +86,16 @@ protected:
     void TearDown() override
     {
         m_ventana.reset();
-        m_datos.reset();
-        m_aux.reset();
+        m_muestra.Cerrar();
         m_comun.reset();
         if (m_multiusuario)
             fijarMultiusuario(false);
-        Servicios_Principal() = tServiciosPrincipal();
-        Servicios_Modulo_Datos() = tServiciosModuloDatos();
-        Servicios_Comun() = m_serviciosAnteriores;
-        Opciones() = m_opcionesAnteriores;
-        Instalar_Manejador_Avisos(m_avisosAnteriores);
-        Establecer_Carpeta_Usuario(m_usuarioAnterior);
     }
 
-    void copiarDatosMuestra()
-    {
-        const QDir origen(QStringLiteral(VANDOLIN_BIN_DIR "/Datos"));
-        ASSERT_TRUE(origen.exists());
-        QDir().mkpath(Carpeta_Datos());
-        for (const QString &f : origen.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(origen.filePath(f), QDir(Carpeta_Datos()).filePath(f)));
-    }
-
-    // The install kind: a ".mu" marker beside the test program.
     void fijarMultiusuario(bool multiusuario)
     {
-        const QString marcador = Carpeta_Programa() + QLatin1Char('/') + Nombre_Programa(false) + QStringLiteral(".mu");
-        const QString usuario = Carpeta_Usuario();
-        if (multiusuario)
-            QFile(marcador).open(QIODevice::WriteOnly);
-        else
-            QFile::remove(marcador);
-        EntornoPrograma entorno;
-        entorno.ficheroPrograma = Fichero_Programa();
-        entorno.carpetaDatosAplicacion = qEnvironmentVariable("XDG_DATA_HOME");
-        Inicializar_Programa(entorno);
-        Establecer_Carpeta_Usuario(usuario);
+        ASSERT_NO_FATAL_FAILURE(pruebas::Fijar_Multiusuario(multiusuario));
         m_multiusuario = multiusuario;
-        ASSERT_EQ(Es_Multiusuario(), multiusuario);
     }
 
     template <class Ventana>
@@ -164,36 +125,24 @@ protected:
         return r;
     }
 
-    qint64 contar(const QString &sql, const QVariantList &parametros = {})
-    {
-        return m_datos->DbBds()->ejecutar(sql, parametros).Escalar().toLongLong();
-    }
-    QVariant valor(const QString &sql, const QVariantList &parametros = {})
-    {
-        return m_datos->DbBds()->ejecutar(sql, parametros).Escalar();
-    }
-    void ejecutar(const QString &sql, const QVariantList &parametros = {})
-    {
-        m_datos->DbBds()->ejecutar(sql, parametros);
-    }
+    qint64 contar(const QString &sql, const QVariantList &parametros = {}) { return m_muestra.Contar(sql, parametros); }
+    QVariant valor(const QString &sql, const QVariantList &parametros = {}) { return m_muestra.Valor(sql, parametros); }
+    void ejecutar(const QString &sql, const QVariantList &parametros = {}) { m_muestra.Ejecutar(sql, parametros); }
 
     QString escribirImagen(const QString &nombre, const QByteArray &bytes)
     {
         return m_carpeta.escribir(QStringLiteral("imagenes/") + nombre, bytes);
     }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    QString m_usuarioAnterior;
-    trOpciones m_opcionesAnteriores;
-    tServiciosComun m_serviciosAnteriores;
-    ManejadorAvisos m_avisosAnteriores;
-    QStringList m_avisos, m_preguntas;
-    bool m_respuesta = true;
+    pruebas::DatosMuestra m_muestra; // first in, last out: the windows go before the data
+    pruebas::CarpetaTemporal &m_carpeta = m_muestra.carpeta;
+    QStringList &m_avisos = m_muestra.avisos;
+    QStringList &m_preguntas = m_muestra.preguntas;
+    bool &m_respuesta = m_muestra.capturas.respuesta;
     bool m_multiusuario = false;
     QString m_elegida;
     std::unique_ptr<TFormComun> m_comun;
-    std::unique_ptr<TFormModDatosAux> m_aux;
-    std::unique_ptr<TFormModuloDatos> m_datos;
+    std::unique_ptr<TFormModuloDatos> &m_datos = m_muestra.datos;
     std::unique_ptr<QWidget> m_ventana;
 };
 
@@ -447,7 +396,7 @@ TEST_F(PruebasFormComun, UnaHojaAnadidaDesdeFotosSeGuardaBajoElDiarioYSeVeDesdeE
 
 TEST_F(PruebasFormComun, SinEditorDeHojasSeAvisaYSinLibroNoSeHaceNada)
 {
-    auto *v = abrir<TFormBdPpal>();
+    auto *v = abrir<TFormAgenda>(); // a function window without a workbook
     Servicios_Comun().editarHojaCalc = nullptr;
     accion("AccEditarHojaCalc")->trigger();
     EXPECT_TRUE(m_avisos.isEmpty()) << "a window without a workbook does nothing";
@@ -585,6 +534,7 @@ TEST_F(PruebasFormComun, LasTeclasDeBusquedaLleganDesdeLaVentanaDeFuncion)
     m_comun->Instalar_Teclas_Comunes(v, false);
     QTest::keyClick(foco, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(buscadas.size(), 2) << "keys are no longer forwarded";
+    m_ventana.reset(); // closing asks the search hooks, which use this case's locals
 }
 
 TEST_F(PruebasFormComun, BuscarSinRegistrosAvisaYNoBusca)

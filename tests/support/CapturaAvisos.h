@@ -68,4 +68,43 @@ private:
     vandolin::tExcepcion m_reportero;
 };
 
+// The plainer form for suites that look only at the texts: messages in `avisos` (with their
+// titles and kinds beside them), questions in `preguntas`, answered from `respuestas` and then
+// with `respuesta`. The previous handler is put back at the end.
+class AvisosEnTexto
+{
+public:
+    AvisosEnTexto() : m_anteriores(vandolin::Manejador_Avisos())
+    {
+        vandolin::ManejadorAvisos m;
+        m.avisar = [this](const QString &titulo, const QString &texto, vandolin::TipoAviso tipo) {
+            titulos << titulo;
+            avisos << texto;
+            tipos << tipo;
+        };
+        m.confirmar = [this](const QString &, const QString &texto, bool, vandolin::BotonesAviso,
+                             vandolin::TipoAviso) {
+            preguntas << texto;
+            if (preguntasEnAvisos)
+                avisos << texto;
+            return respuestas.isEmpty() ? respuesta : respuestas.takeFirst();
+        };
+        vandolin::Instalar_Manejador_Avisos(m);
+    }
+    ~AvisosEnTexto() { vandolin::Instalar_Manejador_Avisos(m_anteriores); }
+    AvisosEnTexto(const AvisosEnTexto &) = delete;
+    AvisosEnTexto &operator=(const AvisosEnTexto &) = delete;
+
+    QStringList avisos;
+    QStringList titulos;
+    QList<vandolin::TipoAviso> tipos;
+    QStringList preguntas;
+    bool preguntasEnAvisos = false; // questions are also kept among the messages
+    QList<bool> respuestas;         // answers to the next questions
+    bool respuesta = false;         // the answer once `respuestas` is used up
+
+private:
+    vandolin::ManejadorAvisos m_anteriores;
+};
+
 } // namespace pruebas

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 namespace pruebas {
 
 void Preparar_Entorno_Pruebas()
@@ -23,6 +25,23 @@ void Preparar_Entorno_Pruebas()
     entorno.carpetaDatosAplicacion = base + "/xdg-data";
     vandolin::Inicializar_Programa(entorno);
     vandolin::Establecer_Carpeta_Usuario(base + "/user");
+}
+
+void Fijar_Multiusuario(bool multiusuario)
+{
+    const QString marcador =
+        vandolin::Carpeta_Programa() + QLatin1Char('/') + vandolin::Nombre_Programa(false) + QStringLiteral(".mu");
+    const QString usuario = vandolin::Carpeta_Usuario();
+    if (multiusuario)
+        QFile(marcador).open(QIODevice::WriteOnly);
+    else
+        QFile::remove(marcador);
+    vandolin::EntornoPrograma entorno;
+    entorno.ficheroPrograma = vandolin::Fichero_Programa();
+    entorno.carpetaDatosAplicacion = qEnvironmentVariable("XDG_DATA_HOME");
+    vandolin::Inicializar_Programa(entorno);
+    vandolin::Establecer_Carpeta_Usuario(usuario);
+    ASSERT_EQ(vandolin::Es_Multiusuario(), multiusuario);
 }
 
 } // namespace pruebas

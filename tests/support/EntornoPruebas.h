@@ -7,4 +7,9 @@ namespace pruebas {
 
 void Preparar_Entorno_Pruebas();
 
+// Makes the test program a multi-user or a single-user install (the ".mu" marker beside the
+// program) and starts it again as such; the user folder stays where it is. Use with
+// ASSERT_NO_FATAL_FAILURE.
+void Fijar_Multiusuario(bool multiusuario);
+
 } // namespace pruebas

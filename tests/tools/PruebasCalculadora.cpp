@@ -4,6 +4,7 @@
 #include "settings/Idioma.h"
 #include "shell/Comun.h"
 #include "shell/Interaccion.h"
+#include "support/IdiomaIngles.h"
 #include "tools/BotonCalculadora.h"
 #include "tools/Calculadora.h"
 #include "tools/CalculadoraCore.h"
@@ -25,14 +26,6 @@
 using namespace vandolin;
 
 namespace {
-
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 const QString Menos = QStringLiteral("\u2013");
 

@@ -9,6 +9,7 @@
 #include "shell/Comun.h"
 #include "shell/ComunVentanas.h"
 #include "shell/Interaccion.h"
+#include "support/IdiomaIngles.h"
 #include "tools/BotonFecha.h"
 #include "tools/Calendario.h"
 #include "tools/CalendarioCore.h"
@@ -39,14 +40,6 @@ std::ostream &operator<<(std::ostream &os, const QDate &fecha)
 void PrintTo(const QDate &fecha, std::ostream *os) { *os << fecha; }
 
 namespace {
-
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 QDate F(int d, int m, int a) { return QDate(a, m, d); }
 
