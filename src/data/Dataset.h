@@ -62,6 +62,16 @@ public:
     void fijarEtiqueta(const QString &etiqueta) { m_etiqueta = etiqueta; }
     bool soloLectura() const { return m_soloLectura; }
     void fijarSoloLectura(bool valor) { m_soloLectura = valor; }
+    // A calculated span between two dates of the record (an age, an elapsed time): the grids
+    // sort it, in memory and in SQL alike, by the days from the field `desde` to the field
+    // `hasta` (to today when `hasta` is empty).  Empty for other fields.
+    void fijarLapso(const QString &desde, const QString &hasta = QString())
+    {
+        m_lapsoDesde = desde;
+        m_lapsoHasta = hasta;
+    }
+    const QString &lapsoDesde() const { return m_lapsoDesde; }
+    const QString &lapsoHasta() const { return m_lapsoHasta; }
 
     QVariant valor() const;
     // Only while the record is edited or inserted (calculated fields: while being
@@ -87,6 +97,7 @@ private:
     tDataset &m_dataset;
     QString m_nombre;
     QString m_etiqueta;
+    QString m_lapsoDesde, m_lapsoHasta;
     tTipoCampo m_tipo = tTipoCampo::Memo;
     int m_tamano = 0;
     bool m_calculado = false;

@@ -409,6 +409,72 @@ bool Actualizar_Version_Datos(const QString &carpeta, bool preguntarBackup, cons
 }
 
 // ---------------------------------------------------------------------------------------------
+// Indexes
+
+namespace {
+
+bool mismoNombre(const tDefIndice &a, const tDefIndice &b)
+{
+    return a.nombre.compare(b.nombre, Qt::CaseInsensitive) == 0;
+}
+
+// The schema an index statement names: each SQLCipher table lives in its own attached file,
+// under the table's name; the server has one schema.
+QString esquemaIndices(tConexionBd &bd, const QString &tabla)
+{
+    return bd.motor() == tMotorBd::SqlCipher ? tabla : QString();
+}
+
+} // namespace
+
+QList<tDefIndice> Indices_Que_Faltan(tConexionBd &bd, const tDefTabla &definicion)
+{
+    const QList<tDefIndice> guardados = bd.leerDefinicion(definicion.nombre).indices;
+    QList<tDefIndice> faltan;
+    for (const tDefIndice &i : definicion.indices) {
+        const bool esta = std::any_of(guardados.begin(), guardados.end(),
+                                      [&](const tDefIndice &g) { return mismoNombre(g, i); });
+        if (!esta)
+            faltan << i;
+    }
+    return faltan;
+}
+
+QStringList Crear_Indices_Que_Faltan(tConexionBd &bd, const tDefTabla &definicion)
+{
+    QStringList creados;
+    const QString esquema = esquemaIndices(bd, definicion.nombre);
+    for (const tDefIndice &i : Indices_Que_Faltan(bd, definicion)) {
+        try {
+            bd.ejecutar(bd.dialecto().Sentencia_Crear_Indice(definicion.nombre, i, esquema));
+            creados << i.nombre;
+        } catch (...) {
+            anotarActual(QStringLiteral("Creating the index %1 of the table %2").arg(i.nombre, definicion.nombre));
+        }
+    }
+    return creados;
+}
+
+QStringList Completar_Indices(tConexionBd &bd)
+{
+    QList<tDefTabla> tablas = Definiciones_Tablas_Locales();
+    if (bd.motor() == tMotorBd::Postgres)
+        tablas += Definiciones_Tablas_Servidor();
+    QStringList creados;
+    for (const tDefTabla &t : tablas) {
+        try {
+            if (!bd.existeTabla(t.nombre) || bd.versionUsuario(t.nombre) > t.versionUsuario)
+                continue;
+            for (const QString &nombre : Crear_Indices_Que_Faltan(bd, t))
+                creados << t.nombre + QLatin1Char('.') + nombre;
+        } catch (...) {
+            anotarActual(QStringLiteral("Reading the indexes of the table %1").arg(t.nombre));
+        }
+    }
+    return creados;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Structure step
 
 namespace {
@@ -533,12 +599,36 @@ void avisarFallidas(const QString &nombres)
            TipoAviso::Error);
 }
 
+// Every table of the folder gets the indexes of its definition that it lacks.
+void completarIndicesCarpeta(const QString &carpeta, const QStringList &claves)
+{
+    try {
+        const auto bd = abrirSesion(carpeta, claves);
+        Completar_Indices(*bd);
+    } catch (...) {
+        anotarActual(QStringLiteral("Completing the indexes of the data folder %1").arg(carpeta));
+    }
+}
+
+bool actualizarVersiones(const QString &carpeta, const QStringList &claves, bool convertidas,
+                         tPreguntaBackup &pregunta, bool informarErrores);
+
 bool actualizarEstructura(const QString &carpeta, bool preguntarBackup, bool informarErrores,
                           const tAccionBackup &accionBackup)
 {
     tPreguntaBackup pregunta(preguntarBackup, accionBackup);
     const bool convertidas = versionDatos(carpeta, pregunta);
     const QStringList claves = clavesSesion();
+    const bool ok = actualizarVersiones(carpeta, claves, convertidas, pregunta, informarErrores);
+    // A folder put back as it was after a failure stays exactly as it was.
+    if (ok)
+        completarIndicesCarpeta(carpeta, claves);
+    return ok;
+}
+
+bool actualizarVersiones(const QString &carpeta, const QStringList &claves, bool convertidas,
+                         tPreguntaBackup &pregunta, bool informarErrores)
+{
     const tMarcas marcadas = ranurasDistintas(carpeta, claves);
     const int cuenta = int(std::count(marcadas.cbegin(), marcadas.cend(), true));
     if (cuenta == 0)

@@ -23,6 +23,7 @@
 
 namespace vandolin {
 
+class tConexionBd;
 class tConexionSqlCipher;
 
 // ---------------------------------------------------------------------------------------------
@@ -123,11 +124,28 @@ bool Actualizar_Version_Datos(const QString &carpeta, bool preguntarBackup,
                               const tAccionBackup &accionBackup);
 
 // Runs Actualizar_Version_Datos, then brings every table of the upgrade slots to its expected
-// user version (BdMascotas below 2 gains IndNombre).  A failed table puts every file of the
+// user version (BdMascotas below 2 gains IndNombre) and, when that succeeded, gives every
+// table of the folder the indexes of its definition that it lacks (Completar_Indices).  A failed table puts every file of the
 // folder back as it was and, with `informarErrores`, names the failed tables in an error box.
 // False when something failed.
 bool Actualizar_Estructura_Bds(const QString &carpeta, bool preguntarBackup, bool informarErrores,
                                const tAccionBackup &accionBackup);
+
+// ---------------------------------------------------------------------------------------------
+// Indexes.  Data written by an older version may lack indexes that the current definitions
+// have; they are added on opening, on both engines, without touching a row.
+
+// The indexes of `definicion` that its stored table lacks (matched by name, without regard to
+// case).  Throws tErrorBd when the table cannot be read.
+QList<tDefIndice> Indices_Que_Faltan(tConexionBd &bd, const tDefTabla &definicion);
+// Creates every index of `definicion` that its stored table lacks and gives back the names
+// created.  An index that cannot be built (a unique index over values that repeat) is logged
+// and left out; the rows stay as they are.
+QStringList Crear_Indices_Que_Faltan(tConexionBd &bd, const tDefTabla &definicion);
+// The same for every table of the program that the connection holds (the data folder's
+// tables; on the server also the server tables) and whose user version is not newer than its
+// definition's.  A table that cannot be read is logged and skipped.
+QStringList Completar_Indices(tConexionBd &bd);
 
 // ---------------------------------------------------------------------------------------------
 // Pieces shared with the database utilities.

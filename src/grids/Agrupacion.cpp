@@ -1094,12 +1094,13 @@ void tCajaAgrupacion::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
     const QPalette paleta = palette();
-    pintor.fillRect(rect(), QColor(0xC9, 0xD3, 0xE0));
-    pintor.setPen(QColor(0x9A, 0xA8, 0xBC));
+    const tColoresGrid colores = Colores_Grid(paleta);
+    pintor.fillRect(rect(), colores.caja);
+    pintor.setPen(colores.lineaBanda);
     pintor.drawLine(rect().bottomLeft(), rect().bottomRight());
     const QVector<QRect> rects = rectsBotones();
     if (rects.isEmpty()) {
-        pintor.setPen(QColor(0x4A, 0x58, 0x6E));
+        pintor.setPen(colores.textoCaja);
         pintor.drawText(rect().adjusted(kMargenCaja + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, Texto_Vacio());
     }
     const QVector<int> &columnas = m_modelo ? m_modelo->columnasAgrupadas() : QVector<int>();
@@ -1108,7 +1109,7 @@ void tCajaAgrupacion::paintEvent(QPaintEvent *)
         if (i + 1 < rects.size()) {
             // Connector from the bottom of this button to the next level.
             const QRect s = rects[i + 1];
-            pintor.setPen(QColor(0x4A, 0x58, 0x6E));
+            pintor.setPen(colores.textoCaja);
             const int x = r.left() + 12;
             pintor.drawLine(x, r.bottom() + 1, x, s.center().y());
             pintor.drawLine(x, s.center().y(), s.left() - 1, s.center().y());
@@ -1153,7 +1154,7 @@ void tCajaAgrupacion::pintarBoton(QPainter &pintor, const QRect &r, int columna)
         triangulo << QPointF(flecha.left(), flecha.top()) << QPointF(flecha.right(), flecha.top())
                   << QPointF(flecha.center().x() + 0.5, flecha.bottom());
     pintor.setPen(Qt::NoPen);
-    pintor.setBrush(QColor(0x5A, 0x68, 0x80));
+    pintor.setBrush(tinta);
     pintor.drawPolygon(triangulo);
     pintor.setPen(QPen(tinta, 1.4));
     const QRect x = cierre.adjusted(4, 4, -4, -4);
@@ -1254,19 +1255,30 @@ void tCajaAgrupacion::dropEvent(QDropEvent *evento)
 
 // --- the look of group and footer rows ---
 
+tColoresGrid Colores_Grid(const QPalette &paleta)
+{
+    tColoresGrid c;
+    const QColor boton = paleta.color(QPalette::Button);
+    c.bandaArriba = boton.lighter(106);
+    c.bandaAbajo = boton.darker(106);
+    c.lineaBanda = paleta.color(QPalette::Mid);
+    c.textoBanda = paleta.color(QPalette::ButtonText);
+    c.sangria = paleta.color(QPalette::AlternateBase);
+    c.fondoPie = paleta.color(QPalette::Window);
+    c.marcoPie = paleta.color(QPalette::Mid);
+    c.textoPie = paleta.color(QPalette::WindowText);
+    c.caja = paleta.color(QPalette::Window).darker(112);
+    c.textoCaja = paleta.color(QPalette::WindowText);
+    c.separador = paleta.color(QPalette::Midlight);
+    return c;
+}
+
 QRect Rect_Expansor(const QRect &fila, int nivel)
 {
     return QRect(fila.left() + nivel * kSangriaGrupo + 4, fila.top() + (fila.height() - 11) / 2, 11, 11);
 }
 
 namespace {
-
-const QColor kBandaArriba(0xEE, 0xF2, 0xF8);
-const QColor kBandaAbajo(0xDA, 0xE3, 0xF0);
-const QColor kLineaBanda(0xB4, 0xC2, 0xD6);
-const QColor kTextoBanda(0x1F, 0x2D, 0x45);
-const QColor kSangria(0xF1, 0xF4, 0xF9);
-const QColor kFondoPie(0xF4, 0xF4, 0xF1);
 
 // The logical column a table view shows first.
 int Primera_Columna(const QWidget *widget)
@@ -1283,18 +1295,18 @@ int Primera_Columna(const QWidget *widget)
     return 0;
 }
 
-void Pintar_Sangria(QPainter *pintor, const QRect &celda, int ancho)
+void Pintar_Sangria(QPainter *pintor, const QRect &celda, int ancho, const tColoresGrid &colores)
 {
     if (ancho > 0)
-        pintor->fillRect(QRect(celda.left(), celda.top(), ancho, celda.height()), kSangria);
+        pintor->fillRect(QRect(celda.left(), celda.top(), ancho, celda.height()), colores.sangria);
 }
 
-void Pintar_Expansor(QPainter *pintor, const QRect &caja, bool expandido, const QColor &color)
+void Pintar_Expansor(QPainter *pintor, const QRect &caja, bool expandido, const QColor &color, const QColor &fondo)
 {
     pintor->save();
     pintor->setRenderHint(QPainter::Antialiasing, false);
-    pintor->setPen(QColor(0x8A, 0x9A, 0xB0));
-    pintor->setBrush(Qt::white);
+    pintor->setPen(color);
+    pintor->setBrush(fondo);
     pintor->drawRect(caja.adjusted(0, 0, -1, -1));
     pintor->setPen(color);
     const QPoint c = caja.center();
@@ -1317,7 +1329,7 @@ void tDelegadoAgrupado::paint(QPainter *pintor, const QStyleOptionViewItem &opci
         QStyleOptionViewItem celda = opcion;
         if (primera && nivel > 0) {
             // The records sit indented under their groups.
-            Pintar_Sangria(pintor, opcion.rect, nivel * kSangriaGrupo);
+            Pintar_Sangria(pintor, opcion.rect, nivel * kSangriaGrupo, Colores_Grid(opcion.palette));
             celda.rect.setLeft(opcion.rect.left() + nivel * kSangriaGrupo);
         }
         if (registros)
@@ -1327,23 +1339,25 @@ void tDelegadoAgrupado::paint(QPainter *pintor, const QStyleOptionViewItem &opci
         return;
     }
     const QPalette &paleta = opcion.palette;
+    const tColoresGrid colores = Colores_Grid(paleta);
     const QRect r = opcion.rect;
     pintor->save();
     if (tipo == tTipoFilaAgrupada::Grupo) {
         const bool seleccionada = opcion.state & QStyle::State_Selected;
         const int sangria = primera ? nivel * kSangriaGrupo : 0;
-        Pintar_Sangria(pintor, r, sangria);
+        Pintar_Sangria(pintor, r, sangria, colores);
         const QRect banda = r.adjusted(sangria, 0, 0, 0);
         QLinearGradient degradado(banda.topLeft(), banda.bottomLeft());
-        degradado.setColorAt(0, kBandaArriba);
-        degradado.setColorAt(1, kBandaAbajo);
+        degradado.setColorAt(0, colores.bandaArriba);
+        degradado.setColorAt(1, colores.bandaAbajo);
         pintor->fillRect(banda, seleccionada ? QBrush(paleta.color(QPalette::Highlight)) : QBrush(degradado));
-        pintor->setPen(kLineaBanda);
+        pintor->setPen(colores.lineaBanda);
         pintor->drawLine(banda.bottomLeft(), banda.bottomRight());
         if (primera) {
-            const QColor texto = seleccionada ? paleta.color(QPalette::HighlightedText) : kTextoBanda;
+            const QColor texto = seleccionada ? paleta.color(QPalette::HighlightedText) : colores.textoBanda;
             const QRect expansor = Rect_Expansor(r, nivel);
-            Pintar_Expansor(pintor, expansor, indice.data(RolExpandido).toBool(), kTextoBanda);
+            Pintar_Expansor(pintor, expansor, indice.data(RolExpandido).toBool(), colores.textoBanda,
+                            paleta.color(QPalette::Base));
             QFont negrita = opcion.font;
             negrita.setBold(true);
             pintor->setFont(negrita);
@@ -1355,18 +1369,18 @@ void tDelegadoAgrupado::paint(QPainter *pintor, const QStyleOptionViewItem &opci
         }
     } else {
         const int sangria = primera ? nivel * kSangriaGrupo : 0;
-        Pintar_Sangria(pintor, r, sangria);
+        Pintar_Sangria(pintor, r, sangria, colores);
         const QRect celda = r.adjusted(sangria, 0, 0, 0);
-        pintor->fillRect(celda, kFondoPie);
-        pintor->setPen(QColor(0xC8, 0xC8, 0xC0));
+        pintor->fillRect(celda, colores.fondoPie);
+        pintor->setPen(colores.lineaBanda);
         pintor->drawLine(celda.topLeft(), celda.topRight());
         const QString texto = indice.data(Qt::DisplayRole).toString();
         if (!texto.isEmpty()) {
             // Each summary sits in a light frame, as the grid's footer shows its totals.
             const QRect marco = celda.adjusted(2, 2, -3, -3);
-            pintor->setPen(QColor(0xB8, 0xBE, 0xC8));
+            pintor->setPen(colores.marcoPie);
             pintor->drawRect(marco);
-            pintor->setPen(paleta.color(QPalette::Text));
+            pintor->setPen(colores.textoPie);
             pintor->setFont(opcion.font);
             const int alineacion = indice.data(Qt::TextAlignmentRole).toInt();
             const QRect zona = marco.adjusted(4, 0, -4, 0);

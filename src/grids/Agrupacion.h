@@ -16,6 +16,8 @@
 #include "grids/ModeloGrid.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QPalette>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -274,6 +276,21 @@ private:
 inline constexpr int kSangriaGrupo = 18;
 // The expand button of a group row whose row rectangle is `fila`, at the group's level.
 QRect Rect_Expansor(const QRect &fila, int nivel);
+
+// The colours of the grids' own parts (group rows and footers, the group-by box, the footer,
+// card captions and borders), worked out from a palette so that they follow the skin: the
+// skins set the application's palette and style sheet, and every grid part paints with these.
+struct tColoresGrid
+{
+    QColor bandaArriba, bandaAbajo;   // group row (and card caption) gradient
+    QColor lineaBanda;                // line under a group row, card borders
+    QColor textoBanda;                // group row and card caption text
+    QColor sangria;                   // indentation of grouped records
+    QColor fondoPie, marcoPie, textoPie; // group footers and the view's footer
+    QColor caja, textoCaja;           // the group-by box
+    QColor separador;                 // lines between card rows
+};
+tColoresGrid Colores_Grid(const QPalette &paleta);
 
 // Paints group rows as one band with an expand button and their text, footer rows with their
 // summaries, and indents the first shown column of the rows under groups.

@@ -1,10 +1,13 @@
 #include "grids/DisenoVista.h"
 
+#include "grids/UtilDevExpress.h"
+
 #include "grids/VistaFichas.h"
 #include "grids/VistaVertical.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QTableView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -353,6 +356,7 @@ void Guardar_Estado_Modelo(const QAbstractItemModel *modelo, tDisenoVista &disen
     for (int c = 0; c < grid->columnas().size() && c < diseno.columnas.size(); ++c) {
         diseno.columnas[c].resumen = grid->columna(c).resumen;
         diseno.columnas[c].alineacionPie = grid->columna(c).alineacionPie;
+        diseno.columnas[c].alineacion = grid->columna(c).alineacion;
     }
     diseno.conFiltro = true;
     diseno.filtro = grid->filtro();
@@ -374,6 +378,7 @@ void Aplicar_Estado_Modelo(QAbstractItemModel *modelo, const tDisenoVista &disen
         const tColumnaDiseno &guardada = diseno.columnas[i];
         tColumnaGrid col = grid->columna(c);
         const bool cambia = col.resumen != guardada.resumen || col.alineacionPie != guardada.alineacionPie
+                            || (columnasDeTabla && col.alineacion != guardada.alineacion)
                             || (columnasDeTabla && (col.visible != guardada.visible
                                                     || (guardada.ancho > 0 && col.ancho != guardada.ancho)));
         if (!cambia)
@@ -381,6 +386,7 @@ void Aplicar_Estado_Modelo(QAbstractItemModel *modelo, const tDisenoVista &disen
         col.resumen = guardada.resumen;
         col.alineacionPie = guardada.alineacionPie;
         if (columnasDeTabla) {
+            col.alineacion = guardada.alineacion;
             col.visible = guardada.visible;
             if (guardada.ancho > 0)
                 col.ancho = guardada.ancho;
@@ -490,8 +496,10 @@ QByteArray Escribir_Diseno_Ini(const tDisenoVista &diseno)
             ini.setValue(QStringLiteral("GroupIndex"), c.indiceGrupo);
             ini.setValue(QStringLiteral("GroupSortOrder"), int(c.ordenGrupo));
             ini.setValue(QStringLiteral("Summary"), int(c.resumen));
-            if (diseno.tipo == tTipoDiseno::Tabla)
+            if (diseno.tipo == tTipoDiseno::Tabla) {
                 ini.setValue(QStringLiteral("FooterAlignmentHorz"), c.alineacionPie);
+                ini.setValue(QStringLiteral("AlignmentHorz"), c.alineacion);
+            }
             if (diseno.tipo == tTipoDiseno::Vertical)
                 ini.setValue(QStringLiteral("Expanded"), c.expandida);
         }
@@ -552,7 +560,9 @@ bool Leer_Diseno_Ini(const QByteArray &bytes, tDisenoVista &diseno, QString &err
                 || !Leer_Entero(ini, QStringLiteral("GroupSortOrder"), ordenGrupo)
                 || !Leer_Entero(ini, QStringLiteral("Summary"), resumen)
                 || !Leer_Entero(ini, QStringLiteral("FooterAlignmentHorz"), c.alineacionPie)
-                || resumen < 0 || resumen > int(tTipoResumen::Media) || c.alineacionPie < 0 || c.alineacionPie > 2)
+                || !Leer_Entero(ini, QStringLiteral("AlignmentHorz"), c.alineacion)
+                || resumen < 0 || resumen > int(tTipoResumen::Media) || c.alineacionPie < 0 || c.alineacionPie > 2
+                || c.alineacion < -1 || c.alineacion > 2)
                 return false;
             Leer_Logico(ini, QStringLiteral("Visible"), c.visible);
             Leer_Logico(ini, QStringLiteral("Expanded"), c.expandida);
@@ -706,10 +716,45 @@ bool Aplicar_Diseno_Tabla(const tVistaDiseno &vista, const tDisenoVista &diseno,
                 vista.modelo->sort(columnas[i], diseno.columnas[i].orden);
             }
     }
+    if (vista.opciones && vista.cabecera)
+        if (auto *tabla = qobject_cast<QAbstractItemView *>(vista.cabecera->parentWidget()))
+            Aplicar_Opciones_Vista(tabla, *vista.opciones, vista.agrupacion);
     if (vista.alAplicarOpciones)
         vista.alAplicarOpciones();
     error.clear();
     return true;
+}
+
+void Aplicar_Opciones_Vista(QAbstractItemView *vista, const tOpcionesVista &o, tAgrupacion *agrupacion)
+{
+    if (auto *tabla = qobject_cast<QTableView *>(vista)) {
+        tabla->verticalHeader()->setVisible(o.indicator);
+        tabla->setShowGrid(o.gridLines != 1);
+        tabla->setSelectionBehavior(o.cellSelect ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+        tabla->setWordWrap(o.cellAutoHeight);
+        tabla->setTextElideMode(o.cellEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
+        tabla->horizontalHeader()->setStretchLastSection(o.columnAutoWidth);
+        if (agrupacion) {
+            agrupacion->fijarGruposSiempreExpandidos(o.groupsAlwaysExpanded);
+            agrupacion->fijarOcultarColumnasAgrupadas(o.columnHidingOnGrouping);
+        }
+        if (auto *propia = qobject_cast<tVistaTabla *>(tabla)) {
+            propia->fijarSugerenciasCeldas(o.cellHints);
+            if (auto *cabecera = qobject_cast<tCabeceraOrden *>(propia->horizontalHeader()))
+                cabecera->fijarSugerencias(o.headerHints);
+            propia->fijarNavegadorVisible(o.navigator);
+            propia->fijarCabeceraAutoAltura(o.headerAutoHeight);
+            // A stored negative line count shows no preview.
+            propia->fijarPrevia(o.previewField, o.previewField.isEmpty() ? -1 : o.previewMaxLineCount);
+        }
+    } else if (auto *fichas = qobject_cast<tVistaFichas *>(vista)) {
+        fichas->fijarAutoAltura(o.cellAutoHeight, o.cellTextMaxLineCount);
+        fichas->fijarElipsis(o.cellEndEllipsis);
+        fichas->fijarOcultarFilasVacias(!o.emptyRows);
+    }
+    if (tModeloGrid *m = Modelo_Grid(vista))
+        if (m->resumenesIgnoranVacios() != o.sumariosNoVacios)
+            m->fijarResumenesIgnoranVacios(o.sumariosNoVacios);
 }
 
 QByteArray Guardar_Diseno(const tVistaDiseno &vista) { return Escribir_Diseno_Ini(Diseno_Tabla(vista)); }

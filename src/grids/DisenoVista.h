@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QHeaderView;
 
 namespace vandolin {
@@ -70,6 +71,7 @@ struct tColumnaDiseno
     Qt::SortOrder ordenGrupo = Qt::AscendingOrder;
     tTipoResumen resumen = tTipoResumen::Ninguno; // footer summary
     int alineacionPie = 0;             // "FooterAlignmentHorz": 0 left, 1 right, 2 centre
+    int alineacion = -1;               // "AlignmentHorz" (table): the cells; -1 by the kind of value
     bool expandida = true;             // vertical-grid category rows
 };
 
@@ -115,6 +117,13 @@ tDisenoVista Diseno_Tabla(const tVistaDiseno &vista);
 bool Aplicar_Diseno_Tabla(const tVistaDiseno &vista, const tDisenoVista &diseno, QString &error);
 QByteArray Guardar_Diseno(const tVistaDiseno &vista);
 bool Restaurar_Diseno(const tVistaDiseno &vista, const QByteArray &bytes, QString &error);
+
+// Shows the options on a table or card view: what the view draws (indicator, grid lines, row
+// selection, wrapping and ellipsis, column auto width, header auto height, cell hints, the
+// preview row, the navigator) and, for tables, the grouping rules.  The one place where a
+// view takes its options, after a restore or a change in the grid menu.
+void Aplicar_Opciones_Vista(QAbstractItemView *vista, const tOpcionesVista &opciones,
+                            tAgrupacion *agrupacion = nullptr);
 
 // --- card views ---
 tDisenoVista Diseno_Fichas(const tVistaFichas &vista, const tOpcionesVista &opciones);

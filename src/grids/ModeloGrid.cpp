@@ -104,6 +104,47 @@ bool Valor_Vacio(const QVariant &valor)
     return valor.isNull() || (valor.typeId() == QMetaType::QString && valor.toString().isEmpty());
 }
 
+bool Ordena_Por_Lapso(const tColumnaGrid &columna)
+{
+    return Es_Identificador(columna.lapsoDesde)
+        && (columna.lapsoHasta.isEmpty() || Es_Identificador(columna.lapsoHasta));
+}
+
+namespace {
+
+QDate fechaDe(const QVariant &valor)
+{
+    switch (valor.typeId()) {
+    case QMetaType::QDate: return valor.toDate();
+    case QMetaType::QDateTime: return valor.toDateTime().date();
+    case QMetaType::QString: return QDate::fromString(valor.toString().left(10), Qt::ISODate);
+    default: return QDate();
+    }
+}
+
+} // namespace
+
+QVariant Dias_Lapso(const QVariant &desde, const QVariant &hasta)
+{
+    const QDate a = fechaDe(desde), b = fechaDe(hasta);
+    if (!a.isValid() || !b.isValid())
+        return QVariant();
+    return QVariant(qint64(a.daysTo(b)));
+}
+
+Qt::Alignment Alineacion_Horizontal(int codigo)
+{
+    return codigo == 1 ? Qt::AlignRight : codigo == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+Qt::Alignment Alineacion_Columna(const tColumnaGrid &col)
+{
+    if (col.alineacion >= 0)
+        return Alineacion_Horizontal(col.alineacion) | Qt::AlignVCenter;
+    const bool numero = col.tipo == tTipoCampo::Entero || col.tipo == tTipoCampo::Real || col.tipo == tTipoCampo::Moneda;
+    return (numero && col.elementos.isEmpty() && !col.busqueda.valida() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
 tClaseNumero Clase_Numero(const QVariant &valor)
 {
     if (esMoneda(valor))
@@ -626,6 +667,16 @@ void tModeloGrid::fijarColumnas(const QVector<tColumnaGrid> &columnas)
     emit columnasCambiadas();
 }
 
+void tModeloGrid::Alinear_Columna(int c, int alineacion)
+{
+    if (c < 0 || c >= m_columnas.size())
+        return;
+    tColumnaGrid col = m_columnas[c];
+    col.alineacion = qBound(0, alineacion, 2);
+    col.alineacionPie = col.alineacion;
+    fijarColumna(c, col);
+}
+
 void tModeloGrid::fijarColumna(int c, const tColumnaGrid &columna)
 {
     if (c < 0 || c >= m_columnas.size())
@@ -662,6 +713,8 @@ void tModeloGrid::Crear_Columnas()
         c.titulo = campo->etiqueta();
         c.tipo = campo->tipo();
         c.calculado = campo->calculado();
+        c.lapsoDesde = campo->lapsoDesde();
+        c.lapsoHasta = campo->lapsoHasta();
         columnas << c;
     }
     if (columnas.isEmpty())
@@ -726,7 +779,12 @@ bool tModeloGrid::sePuedeOrdenar(int columna) const
     const tColumnaGrid &c = m_columnas[columna];
     if (!c.ordenable)
         return false;
-    return !m_modoGrid || (!c.calculado && !c.busqueda.valida() && Es_Identificador(c.nombreCampo));
+    if (!m_modoGrid)
+        return true;
+    // In grid mode the engine sorts: only stored fields, and spans it can work out itself.
+    if (c.calculado)
+        return Ordena_Por_Lapso(c);
+    return !c.busqueda.valida() && Es_Identificador(c.nombreCampo);
 }
 
 void tModeloGrid::fijarOrden(const QVector<tOrdenColumna> &orden)
@@ -844,6 +902,10 @@ void tModeloGrid::Recargar()
         if (d->ranuras[c] >= 0) {
             col.tipo = campos[d->ranuras[c]]->tipo();
             col.calculado = campos[d->ranuras[c]]->calculado();
+            if (col.lapsoDesde.isEmpty()) {
+                col.lapsoDesde = campos[d->ranuras[c]]->lapsoDesde();
+                col.lapsoHasta = campos[d->ranuras[c]]->lapsoHasta();
+            }
         }
         if (col.busqueda.valida()) {
             d->ranurasClaveBusqueda[c] = d->ranuraDeCampo.value(col.busqueda.campoClave.toLower(), -1);
@@ -894,14 +956,19 @@ void tModeloGrid::aplicarEnMemoria()
         if (m_filtro.Cumple([&](const QString &campo) { return valorCampo(r, campo); }))
             d->visibles << r;
     if (!m_orden.isEmpty()) {
-        // Sort keys read once per row: the shown value for lookups and image combos.
+        // Sort keys read once per row: the shown value for lookups and image combos, the days
+        // of a span.
+        const QDate hoy = QDate::currentDate();
         QVector<QVector<QVariant>> claves(d->filas.size());
         for (int r : std::as_const(d->visibles)) {
             QVector<QVariant> &k = claves[r];
             for (const tOrdenColumna &o : std::as_const(m_orden)) {
                 const tColumnaGrid &col = m_columnas[o.columna];
                 QVariant v = valorFila(r, d->ranuras[o.columna]);
-                if (col.busqueda.valida())
+                if (Ordena_Por_Lapso(col))
+                    v = Dias_Lapso(valorCampo(r, col.lapsoDesde),
+                                   col.lapsoHasta.isEmpty() ? QVariant(hoy) : valorCampo(r, col.lapsoHasta));
+                else if (col.busqueda.valida())
                     v = d->busquedas[o.columna].value(claveTexto(valorFila(r, d->ranurasClaveBusqueda[o.columna])));
                 else if (!col.elementos.isEmpty())
                     v = Texto_Valor(o.columna, v);
@@ -1120,10 +1187,7 @@ QVariant tModeloGrid::data(const QModelIndex &indice, int rol) const
     case RolClave:
         return Clave(indice.row());
     case Qt::TextAlignmentRole:
-        if (col.elementos.isEmpty() && !col.busqueda.valida()
-            && (col.tipo == tTipoCampo::Entero || col.tipo == tTipoCampo::Real || col.tipo == tTipoCampo::Moneda))
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant();
+        return QVariant(int(Alineacion_Columna(col)));
     default:
         return QVariant();
     }

@@ -79,6 +79,12 @@ struct tColumnaGrid
                                           // mode never sorted
     bool ordenable = true;
     bool filtrable = true;
+    // A calculated span between two dates (an age, an elapsed time; taken from the data set's
+    // field): it sorts, in memory and in grid mode through SQL, by the days from the field
+    // lapsoDesde to the field lapsoHasta (today when empty), so it can be sorted in grid mode.
+    QString lapsoDesde, lapsoHasta;
+    // Cell alignment: -1 by the kind of value (numbers right), 0 left, 1 right, 2 centre.
+    int alineacion = -1;
     tBusquedaColumna busqueda;            // lookup column when valid
     QVector<tElementoColumna> elementos;  // image-combo items, empty for other editors
 };
@@ -97,6 +103,15 @@ int Comparar_Valores_Grid(const QVariant &a, const QVariant &b);
 
 // An empty value of a cell: null, or an empty text.
 bool Valor_Vacio(const QVariant &valor);
+
+// True for a column that sorts as a span between two dates (see tColumnaGrid::lapsoDesde).
+bool Ordena_Por_Lapso(const tColumnaGrid &columna);
+// The sort key of a span: the days from `desde` to `hasta` (dates or date-times, their date
+// parts); null when either is empty.
+QVariant Dias_Lapso(const QVariant &desde, const QVariant &hasta);
+// The Qt alignment of a column's cells, and of its footer (0 left, 1 right, 2 centre).
+Qt::Alignment Alineacion_Columna(const tColumnaGrid &columna);
+Qt::Alignment Alineacion_Horizontal(int codigo);
 
 // The kind of number a value holds; Ninguna for anything else, flags included.
 enum class tClaseNumero { Ninguna, Entero, Real, Moneda };
@@ -196,6 +211,8 @@ public:
     const tColumnaGrid &columna(int c) const { return m_columnas.at(c); }
     void fijarColumnas(const QVector<tColumnaGrid> &columnas);
     void fijarColumna(int c, const tColumnaGrid &columna);
+    // Aligns a column's cells (0 left, 1 right, 2 centre); its footer follows.
+    void Alinear_Columna(int c, int alineacion);
     // One column per field of the open (or defined) data set.
     void Crear_Columnas();
     // Column of a field, without regard to case; -1 when none.

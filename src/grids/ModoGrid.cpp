@@ -344,8 +344,16 @@ QString Orden_SQL_Vista(const tModeloGrid *vista, const QString &ordenDefecto)
                 partes << n + (Orden_Ascendente_Nombre(n) ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         }
     } else {
+        const tDataset *ds = vista->dataset();
         for (const tOrdenColumna &o : vista->orden()) {
             const tColumnaGrid &c = vista->columna(o.columna);
+            const QString direccion = o.orden == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+            if (c.calculado && Ordena_Por_Lapso(c)) {
+                if (ds && ds->conexion())
+                    partes << Expresion_Lapso_Sql(ds->conexion()->dialecto(), c.lapsoDesde, c.lapsoHasta,
+                                                  QDate::currentDate()) + direccion;
+                continue;
+            }
             if (!Es_Identificador(c.nombreCampo))
                 continue;
             // Texts order without regard to case, as the grids do in memory.
@@ -355,6 +363,18 @@ QString Orden_SQL_Vista(const tModeloGrid *vista, const QString &ordenDefecto)
         }
     }
     return partes.join(QStringLiteral(", "));
+}
+
+QString Expresion_Lapso_Sql(const tDialecto &dialecto, const QString &desde, const QString &hasta, const QDate &hoy)
+{
+    if (!Es_Identificador(desde) || (!hasta.isEmpty() && !Es_Identificador(hasta)))
+        throw tErrorBd(QStringLiteral("\"%1\" to \"%2\" is not a span of two fields").arg(desde, hasta), 0);
+    const QString fin = hasta.isEmpty() ? dialecto.Literal_Fecha(hoy) : QLatin1Char(' ') + hasta + QLatin1Char(' ');
+    const QString inicio = QLatin1Char(' ') + desde + QLatin1Char(' ');
+    // Date parts only: a time of day never moves a span by a day.
+    if (dialecto.motor() == tMotorBd::Postgres)
+        return QStringLiteral("(CAST(%1 AS date) - CAST(%2 AS date))").arg(fin, inicio);
+    return QStringLiteral("(julianday(date(%1)) - julianday(date(%2)))").arg(fin, inicio);
 }
 
 int Contar_Registros_Vista(const tModeloGrid *vista)

@@ -9,6 +9,7 @@
 
 #include "grids/ModeloGrid.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -59,6 +60,10 @@ QString Filtro_SQL_Vista(const tModeloGrid *vista);
 // The ORDER BY list of the view; a card view uses the default-sort list ("Fecha;nombre":
 // names starting with a capital A-Z or Ñ ascend, the others descend).
 QString Orden_SQL_Vista(const tModeloGrid *vista, const QString &ordenDefecto = QString());
+// The sort key of a span between two dates (tColumnaGrid::lapsoDesde) as an SQL expression on
+// the query's result: the days from `desde` to `hasta` (to `hoy` when `hasta` is empty), null
+// when a date is empty.  Field names stand between spaces, as the module queries look for them.
+QString Expresion_Lapso_Sql(const tDialecto &dialecto, const QString &desde, const QString &hasta, const QDate &hoy);
 // Records the view shows: in grid mode those the query counted when it was opened, otherwise
 // the rows that pass the view's filter.  0 without a data set.
 int Contar_Registros_Vista(const tModeloGrid *vista);

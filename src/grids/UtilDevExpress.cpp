@@ -6,6 +6,7 @@
 #include "grids/ModoGrid.h"
 #include "grids/VistaFichas.h"
 #include "grids/VistaVertical.h"
+#include "grids/ZonaGrid.h"
 #include "shell/Comun.h"
 #include "shell/Excepcion.h"
 #include "shell/Interaccion.h"
@@ -17,6 +18,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <cmath>
 
 #include <numeric>
 
@@ -60,7 +67,8 @@ QString tituloNivel(const QString &titulo, const QString &palabra)
 }
 
 // Calculated columns cannot be filtered; in a view bound to a query, memo, picture and
-// calculated columns cannot be sorted either.
+// calculated columns cannot be sorted either, except spans between two dates (ages, elapsed
+// times), which the engine sorts by their days.
 void reglasColumnas(tModeloGrid &m)
 {
     for (int c = 0; c < m.columnCount(); ++c) {
@@ -68,7 +76,8 @@ void reglasColumnas(tModeloGrid &m)
         const tColumnaGrid antes = col;
         if (col.calculado)
             col.filtrable = false;
-        if (m.enlazadoAQuery() && (col.calculado || col.tipo == tTipoCampo::Memo || col.tipo == tTipoCampo::Blob))
+        const bool calculadoSinOrden = col.calculado && !Ordena_Por_Lapso(col);
+        if (m.enlazadoAQuery() && (calculadoSinOrden || col.tipo == tTipoCampo::Memo || col.tipo == tTipoCampo::Blob))
             col.ordenable = false;
         if (col.filtrable != antes.filtrable || col.ordenable != antes.ordenable)
             m.fijarColumna(c, col);
@@ -90,8 +99,14 @@ void aspectoTabla(QTableView &tabla, tModeloGrid *m, tInfocxGrid &info, const QS
             m->fijarColumna(0, primera);
         }
     }
-    if (auto *vista = qobject_cast<tVistaTabla *>(&tabla))
+    if (auto *vista = qobject_cast<tVistaTabla *>(&tabla)) {
         vista->fijarPieVisible(true);
+        vista->fijarSugerenciasCeldas(true);
+        if (auto *cabecera = qobject_cast<tCabeceraOrden *>(vista->horizontalHeader()))
+            cabecera->fijarSugerencias(true);
+        vista->fijarNavegadorVisible(true);
+        vista->fijarCabeceraAutoAltura(false);
+    }
     info.tituloNivel = tituloNivel(titulo, QStringLiteral("Table"));
 }
 
@@ -469,6 +484,64 @@ tCabeceraOrden::tCabeceraOrden(QWidget *padre) : QHeaderView(Qt::Horizontal, pad
     setHighlightSections(false);
 }
 
+void tCabeceraOrden::fijarAutoAltura(bool valor)
+{
+    if (m_autoAltura == valor)
+        return;
+    m_autoAltura = valor;
+    const int alineacion = (int(defaultAlignment()) & ~int(Qt::TextWordWrap)) | (valor ? int(Qt::TextWordWrap) : 0);
+    setDefaultAlignment(Qt::Alignment(alineacion));
+    setTextElideMode(valor ? Qt::ElideNone : Qt::ElideRight);
+    // The height follows the captions: the cached size goes with the new alignment.
+    resizeSections();
+    updateGeometry();
+    if (auto *vista = qobject_cast<QAbstractItemView *>(parentWidget()))
+        vista->updateGeometry();
+}
+
+// With auto height a caption wraps at its section's width and the header grows to show it.
+QSize tCabeceraOrden::sectionSizeFromContents(int seccion) const
+{
+    QSize tamano = QHeaderView::sectionSizeFromContents(seccion);
+    if (!m_autoAltura || !model())
+        return tamano;
+    const QString texto = model()->headerData(seccion, orientation(), Qt::DisplayRole).toString();
+    const int margen = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    // Room is kept at the right for the sort mark.
+    const int ancho = qMax(10, sectionSize(seccion) - 2 * margen - fontMetrics().horizontalAdvance(QStringLiteral("▲9")) - 4);
+    const QRect medida = fontMetrics().boundingRect(QRect(0, 0, ancho, 100000), Qt::TextWordWrap, texto);
+    tamano.setHeight(qMax(tamano.height(), medida.height() + 2 * margen + 2));
+    return tamano;
+}
+
+QString tCabeceraOrden::Texto_Sugerencia(int seccion) const
+{
+    if (!m_sugerencias || !model() || seccion < 0 || seccion >= count() || isSectionHidden(seccion))
+        return QString();
+    const QString texto = model()->headerData(seccion, orientation(), Qt::DisplayRole).toString();
+    const int margen = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int ancho = sectionSize(seccion) - 2 * margen;
+    const int flags = m_autoAltura ? int(Qt::TextWordWrap) : 0;
+    const QRect medida = fontMetrics().boundingRect(QRect(0, 0, m_autoAltura ? ancho : 1000000, 1000000), flags, texto);
+    return medida.width() > ancho || medida.height() > height() - 2 ? texto : QString();
+}
+
+bool tCabeceraOrden::viewportEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::ToolTip) {
+        auto *ayuda = static_cast<QHelpEvent *>(evento);
+        const QString texto = Texto_Sugerencia(logicalIndexAt(ayuda->pos()));
+        if (texto.isEmpty()) {
+            QToolTip::hideText();
+            evento->ignore();
+        } else {
+            QToolTip::showText(ayuda->globalPos(), texto, viewport());
+        }
+        return true;
+    }
+    return QHeaderView::viewportEvent(evento);
+}
+
 void tCabeceraOrden::mousePressEvent(QMouseEvent *evento)
 {
     m_teclas = evento->modifiers();
@@ -522,9 +595,18 @@ tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows keep one height: a grid over a large query never measures every row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_altoBase = verticalHeader()->defaultSectionSize();
+    setItemDelegate(new tDelegadoTabla(this));
     m_pie = new tPieVista(this);
     m_caja = new tCajaFiltro(this);
     m_caja->installEventFilter(this);
+    m_navegador = new tNavegador(this);
+    m_navegador->hide();
+    Registrar_Zona(m_navegador, tZonaGrid::Navegador);
+    Registrar_Preview(this, [this](const QModelIndex &indice, const QPoint &punto) {
+        return conPrevia() && indice.isValid() && altoPrevia(indice.row()) > 0
+            && punto.y() >= rowViewportPosition(indice.row()) + m_altoBase;
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &tVistaTabla::alPulsarCabecera);
     for (auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(horizontalHeader(), senal, m_pie, qOverload<>(&QWidget::update));
@@ -664,6 +746,8 @@ void tVistaTabla::alReiniciar()
     }
     alCambiarFilaActual(m_modelo->filaActual());
     m_pie->update();
+    m_columnaPrevia = m_campoPrevia.isEmpty() ? -1 : m_modelo->Columna_De_Campo(m_campoPrevia);
+    pedirAjusteFilas();
 }
 
 void tVistaTabla::currentChanged(const QModelIndex &actual, const QModelIndex &anterior)
@@ -737,6 +821,251 @@ void tVistaTabla::updateGeometries()
 {
     QTableView::updateGeometries();
     colocarPartes();
+    pedirAjusteFilas();
+}
+
+void tVistaTabla::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        pedirAjusteFilas();
+}
+
+// --- view options ---
+
+void tVistaTabla::fijarNavegadorVisible(bool valor)
+{
+    m_navegadorVisible = valor;
+    colocarPartes();
+}
+
+void tVistaTabla::fijarCabeceraAutoAltura(bool valor)
+{
+    if (auto *cabecera = qobject_cast<tCabeceraOrden *>(horizontalHeader()))
+        cabecera->fijarAutoAltura(valor);
+    updateGeometries();
+}
+
+void tVistaTabla::fijarPrevia(const QString &campo, int maxLineas)
+{
+    m_campoPrevia = maxLineas < 0 ? QString() : campo;
+    m_lineasPrevia = m_campoPrevia.isEmpty() ? -1 : maxLineas;
+    m_columnaPrevia = m_modelo && !m_campoPrevia.isEmpty() ? m_modelo->Columna_De_Campo(m_campoPrevia) : -1;
+    ajustarFilas();
+    viewport()->update();
+}
+
+QString tVistaTabla::textoPrevia(int fila) const
+{
+    if (!conPrevia() || !model())
+        return QString();
+    const int registro = filaGrid(model()->index(fila, 0));
+    if (registro < 0)
+        return QString();
+    return m_modelo->data(m_modelo->index(registro, m_columnaPrevia)).toString();
+}
+
+int tVistaTabla::altoPrevia(int fila) const
+{
+    if (!conPrevia() || !model() || filaGrid(model()->index(fila, 0)) < 0)
+        return 0;
+    const QFontMetrics fm = fontMetrics();
+    const QString texto = textoPrevia(fila);
+    int lineas = 1;
+    if (!texto.isEmpty()) {
+        const int ancho = qMax(20, viewport()->width() - 2 * fm.averageCharWidth() - 8);
+        const QRect medida = fm.boundingRect(QRect(0, 0, ancho, 1000000), Qt::TextWordWrap, texto);
+        lineas = qMax(1, int(std::ceil(double(medida.height()) / fm.lineSpacing())));
+    }
+    if (m_lineasPrevia > 0)
+        lineas = qMin(lineas, m_lineasPrevia);
+    return lineas * fm.lineSpacing() + 4;
+}
+
+void tVistaTabla::pedirAjusteFilas()
+{
+    if (m_ajustePedido || (!conPrevia() && m_filasAjustadas.isEmpty()))
+        return;
+    m_ajustePedido = true;
+    QTimer::singleShot(0, this, &tVistaTabla::ajustarFilas);
+}
+
+// Only the rows on screen are measured: a grid over a large query never reads every row.
+void tVistaTabla::ajustarFilas()
+{
+    m_ajustePedido = false;
+    QHeaderView *filas = verticalHeader();
+    if (!conPrevia()) {
+        for (int f : std::as_const(m_filasAjustadas))
+            if (f < filas->count())
+                filas->resizeSection(f, m_altoBase);
+        m_filasAjustadas.clear();
+        return;
+    }
+    const int total = model() ? model()->rowCount(rootIndex()) : 0;
+    for (int vuelta = 0; vuelta < 2 && total > 0; ++vuelta) {
+        const int primera = qMax(0, rowAt(0));
+        int ultima = rowAt(viewport()->height() - 1);
+        if (ultima < 0)
+            ultima = total - 1;
+        bool cambio = false;
+        for (int f = primera; f <= ultima && f < total; ++f) {
+            const int alto = m_altoBase + altoPrevia(f);
+            if (rowHeight(f) == alto)
+                continue;
+            filas->resizeSection(f, alto);
+            cambio = true;
+            if (alto != m_altoBase)
+                m_filasAjustadas.insert(f);
+            else
+                m_filasAjustadas.remove(f);
+        }
+        if (!cambio)
+            break;
+    }
+}
+
+void tVistaTabla::paintEvent(QPaintEvent *evento)
+{
+    QTableView::paintEvent(evento);
+    if (conPrevia())
+        pintarPrevias();
+}
+
+// The preview band under each record, across the shown columns.
+void tVistaTabla::pintarPrevias()
+{
+    QPainter pintor(viewport());
+    const QHeaderView *cabecera = horizontalHeader();
+    int izquierda = -1, derecha = -1;
+    for (int v = 0; v < cabecera->count(); ++v) {
+        const int c = cabecera->logicalIndex(v);
+        if (cabecera->isSectionHidden(c))
+            continue;
+        if (izquierda < 0)
+            izquierda = columnViewportPosition(c);
+        derecha = columnViewportPosition(c) + columnWidth(c);
+    }
+    if (izquierda < 0)
+        return;
+    derecha = qMin(derecha, viewport()->width());
+    const int total = model()->rowCount(rootIndex());
+    const int primera = qMax(0, rowAt(0));
+    const int margen = fontMetrics().averageCharWidth() * 2;
+    for (int f = primera; f < total; ++f) {
+        const int y = rowViewportPosition(f);
+        if (y > viewport()->height())
+            break;
+        const int alto = rowHeight(f) - m_altoBase - (showGrid() ? 1 : 0);
+        if (alto <= 0 || filaGrid(model()->index(f, 0)) < 0)
+            continue;
+        const QRect banda(izquierda, y + m_altoBase, derecha - izquierda, alto);
+        const bool seleccionada = selectionModel() && selectionModel()->isRowSelected(f, rootIndex());
+        pintor.fillRect(banda, palette().color(seleccionada ? QPalette::Highlight : QPalette::Base));
+        pintor.setPen(palette().color(seleccionada ? QPalette::HighlightedText : QPalette::Text));
+        pintor.drawText(banda.adjusted(margen, 1, -4, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, textoPrevia(f));
+    }
+}
+
+QString tVistaTabla::Texto_Sugerencia(const QModelIndex &indice) const
+{
+    if (!m_sugerencias || !indice.isValid() || filaGrid(indice) < 0)
+        return QString();
+    const QString texto = indice.data(Qt::DisplayRole).toString();
+    if (texto.isEmpty())
+        return QString();
+    QRect celda = visualRect(indice);
+    if (conPrevia())
+        celda.setHeight(m_altoBase);
+    const int margen = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QRect zona = celda.adjusted(margen, 0, -margen, 0);
+    const QFontMetrics fm = fontMetrics();
+    // With word wrap the lines that do not fit the cell's height are cut; without it, what
+    // runs past its width.
+    const QRect medida = wordWrap() ? fm.boundingRect(QRect(0, 0, zona.width(), 1000000), Qt::TextWordWrap, texto)
+                                    : fm.boundingRect(QRect(0, 0, 1000000, 1000000), 0, texto);
+    const bool cortado = medida.width() > zona.width() || medida.height() > zona.height();
+    return cortado ? texto : QString();
+}
+
+bool tVistaTabla::viewportEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::ToolTip) {
+        auto *ayuda = static_cast<QHelpEvent *>(evento);
+        const QModelIndex indice = indexAt(ayuda->pos());
+        const QString texto = Texto_Sugerencia(indice);
+        if (texto.isEmpty()) {
+            QToolTip::hideText();
+            evento->ignore();
+        } else {
+            QToolTip::showText(ayuda->globalPos(), texto, viewport(), visualRect(indice));
+        }
+        return true;
+    }
+    return QTableView::viewportEvent(evento);
+}
+
+// --- navigator commands ---
+
+void tVistaTabla::Navegar(tMovimiento movimiento)
+{
+    static const QHash<int, CursorAction> acciones = {
+        {int(tMovimiento::Primero), MoveHome},       {int(tMovimiento::PaginaAnterior), MovePageUp},
+        {int(tMovimiento::Anterior), MoveUp},        {int(tMovimiento::Siguiente), MoveDown},
+        {int(tMovimiento::PaginaSiguiente), MovePageDown}, {int(tMovimiento::Ultimo), MoveEnd}};
+    if (!model() || model()->rowCount(rootIndex()) == 0)
+        return;
+    if (!currentIndex().isValid()) {
+        setCurrentIndex(model()->index(0, 0, rootIndex()));
+        if (movimiento == tMovimiento::Primero)
+            return;
+    }
+    // Home and End with Ctrl go to the first and last row (without it, to the row's ends).
+    const bool extremo = movimiento == tMovimiento::Primero || movimiento == tMovimiento::Ultimo;
+    const QModelIndex destino = moveCursor(acciones.value(int(movimiento)), extremo ? Qt::ControlModifier : Qt::NoModifier);
+    if (destino.isValid()) {
+        setCurrentIndex(destino);
+        scrollTo(destino);
+    }
+}
+
+void tVistaTabla::Refrescar_Datos()
+{
+    tDataset *ds = m_modelo ? m_modelo->dataset() : nullptr;
+    if (!ds || !ds->activo())
+        return;
+    try {
+        ds->Refrescar();
+    } catch (...) {
+        Informar_Error_Actual(QStringLiteral("Error refreshing the records"));
+    }
+}
+
+void tVistaTabla::Marcar_Registro()
+{
+    const int fila = filaGrid(currentIndex());
+    if (m_modelo && fila >= 0)
+        m_marca = m_modelo->Clave(fila);
+}
+
+bool tVistaTabla::Ir_A_Registro_Marcado()
+{
+    if (!m_modelo || !m_marca.isValid())
+        return false;
+    if (m_modelo->modoGrid()) {
+        tDataset *ds = m_modelo->dataset();
+        if (!ds || !ds->activo() || !ds->Localizar_Clave(m_marca))
+            return false;
+        alCambiarFilaActual(m_modelo->filaActual());
+        return true;
+    }
+    for (int f = 0; f < m_modelo->rowCount(); ++f) {
+        if (m_modelo->Clave(f) == m_marca) {
+            irAFila(f, qMax(0, currentIndex().column()));
+            return true;
+        }
+    }
+    return false;
 }
 
 void tVistaTabla::resizeEvent(QResizeEvent *evento)
@@ -752,11 +1081,12 @@ void tVistaTabla::colocarPartes()
         return;
     const int altoPie = m_pieVisible ? m_pie->sizeHint().height() : 0;
     const int altoCaja = m_caja->isVisibleTo(this) ? m_caja->sizeHint().height() : 0;
+    const int altoNavegador = m_navegadorVisible ? m_navegador->sizeHint().height() : 0;
     // The table keeps its headers in the left and top margins; the footer and the filter box
     // take the bottom one.
     const int izquierda = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
     const int arriba = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
-    const QMargins margenes(izquierda, arriba, 0, altoPie + altoCaja);
+    const QMargins margenes(izquierda, arriba, 0, altoPie + altoCaja + altoNavegador);
     if (viewportMargins() != margenes)
         setViewportMargins(margenes);
     const QRect vp = viewport()->geometry();
@@ -765,6 +1095,66 @@ void tVistaTabla::colocarPartes()
     m_pie->setVisible(m_pieVisible);
     m_pie->setGeometry(vp.left(), y, vp.width(), altoPie);
     m_caja->setGeometry(frameWidth(), y + altoPie, width() - 2 * frameWidth(), altoCaja);
+    m_navegador->setVisible(m_navegadorVisible);
+    m_navegador->setGeometry(frameWidth(), y + altoPie + altoCaja, m_navegador->sizeHint().width(), altoNavegador);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigator
+
+tNavegador::tNavegador(tVistaTabla *vista) : QWidget(vista), m_vista(vista)
+{
+    setObjectName(QStringLiteral("Navegador"));
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(1, 1, 1, 1);
+    fila->setSpacing(0);
+    const auto boton = [&](const char *nombre, const QString &texto, const QString &ayuda, auto accion) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(texto);
+        b->setToolTip(ayuda);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, accion);
+        fila->addWidget(b);
+    };
+    using M = tVistaTabla::tMovimiento;
+    boton("BtnPrimero", QStringLiteral("|◀"), QStringLiteral("Go to the first record"), [this] { m_vista->Navegar(M::Primero); });
+    boton("BtnPaginaAnterior", QStringLiteral("◀◀"), QStringLiteral("Go to the previous page"), [this] { m_vista->Navegar(M::PaginaAnterior); });
+    boton("BtnAnterior", QStringLiteral("◀"), QStringLiteral("Go to the previous record"), [this] { m_vista->Navegar(M::Anterior); });
+    boton("BtnSiguiente", QStringLiteral("▶"), QStringLiteral("Go to the next record"), [this] { m_vista->Navegar(M::Siguiente); });
+    boton("BtnPaginaSiguiente", QStringLiteral("▶▶"), QStringLiteral("Go to the next page"), [this] { m_vista->Navegar(M::PaginaSiguiente); });
+    boton("BtnUltimo", QStringLiteral("▶|"), QStringLiteral("Go to the last record"), [this] { m_vista->Navegar(M::Ultimo); });
+    boton("BtnRefrescar", QStringLiteral("⟳"), QStringLiteral("Refresh the table information"), [this] { m_vista->Refrescar_Datos(); });
+    boton("BtnMarcar", QStringLiteral("☆"), QStringLiteral("Mark current record"), [this] { m_vista->Marcar_Registro(); });
+    boton("BtnIrAMarca", QStringLiteral("★"), QStringLiteral("Go to the last marked record"), [this] { m_vista->Ir_A_Registro_Marcado(); });
+    boton("BtnFiltro", QStringLiteral("ƒ"), QStringLiteral("Show the filter builder dialog"), [this] {
+        if (tModeloGrid *m = m_vista->modeloGrid())
+            Abrir_Constructor_Filtro(*m, m_vista->window());
+    });
+    fila->addStretch();
+}
+
+QAbstractButton *tNavegador::boton(const QString &nombre) const
+{
+    return findChild<QAbstractButton *>(nombre, Qt::FindDirectChildrenOnly);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells
+
+tDelegadoTabla::tDelegadoTabla(tVistaTabla *vista) : QStyledItemDelegate(vista), m_vista(vista) {}
+
+void tDelegadoTabla::paint(QPainter *pintor, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const
+{
+    if (!m_vista->conPrevia()) {
+        QStyledItemDelegate::paint(pintor, opcion, indice);
+        return;
+    }
+    // The record's cells keep the row's upper part; the preview band takes the rest.
+    QStyleOptionViewItem arriba = opcion;
+    arriba.rect.setHeight(qMin(opcion.rect.height(), m_vista->altoBaseFila()));
+    QStyledItemDelegate::paint(pintor, arriba, indice);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -800,8 +1190,7 @@ void tPieVista::paintEvent(QPaintEvent *)
         const QString texto = m_vista->Texto_Pie(c);
         if (texto.isEmpty())
             continue;
-        const int a = m->columna(c).alineacionPie;
-        const Qt::Alignment alineacion = a == 1 ? Qt::AlignRight : (a == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+        const Qt::Alignment alineacion = Alineacion_Horizontal(m->columna(c).alineacionPie);
         const QRect marco = celda.adjusted(2, 2, -3, -2);
         pintor.drawRect(marco);
         pintor.drawText(marco.adjusted(3, 0, -3, 0), alineacion | Qt::AlignVCenter,

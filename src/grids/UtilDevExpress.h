@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -148,6 +150,7 @@ void Fila_Moneda(tVistaVertical *grid, int fila, Qt::Alignment alineacion);
 // ---------------------------------------------------------------------------------------------
 
 class tPieVista;
+class tVistaTabla;
 
 // Header that shows the sort order of every sorted column (arrow and position).
 class tCabeceraOrden : public QHeaderView
@@ -157,13 +160,52 @@ public:
     explicit tCabeceraOrden(QWidget *padre = nullptr);
     // The keys held with the last click (Shift adds a column to the sort, Ctrl takes it out).
     Qt::KeyboardModifiers teclasClic() const { return m_teclas; }
+    // Captions wrap and the header grows to show them whole.
+    bool autoAltura() const { return m_autoAltura; }
+    void fijarAutoAltura(bool valor);
+    // Hints on captions that their section cuts.
+    bool sugerencias() const { return m_sugerencias; }
+    void fijarSugerencias(bool valor) { m_sugerencias = valor; }
+    // The hint of a section: its whole caption when the section cuts it, else empty.
+    QString Texto_Sugerencia(int seccion) const;
 
 protected:
     void paintSection(QPainter *pintor, const QRect &rect, int seccion) const override;
     void mousePressEvent(QMouseEvent *evento) override;
+    QSize sectionSizeFromContents(int seccion) const override;
+    bool viewportEvent(QEvent *evento) override;
 
 private:
     Qt::KeyboardModifiers m_teclas;
+    bool m_autoAltura = false;
+    bool m_sugerencias = true;
+};
+
+// The navigator of a table view: first, previous page, previous, next, next page and last
+// record, refresh, mark the current record, go back to the marked one, filter builder.
+class tNavegador : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit tNavegador(tVistaTabla *vista);
+    // The buttons by name ("BtnPrimero" ... "BtnFiltro").
+    QAbstractButton *boton(const QString &nombre) const;
+
+private:
+    tVistaTabla *m_vista;
+};
+
+// Cells of a table view: the record's text in the row's upper part when the view shows a
+// preview under each record.
+class tDelegadoTabla : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit tDelegadoTabla(tVistaTabla *vista);
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override;
+
+private:
+    tVistaTabla *m_vista;
 };
 
 class tVistaTabla : public QTableView
@@ -185,7 +227,39 @@ public:
 
     void keyboardSearch(const QString &buscado) override;
 
+    // --- what the view options draw ---
+    // The preview under each record: the text of `campo` in at most `maxLineas` lines (0: all
+    // of it); an empty field or a negative count shows no preview.
+    void fijarPrevia(const QString &campo, int maxLineas);
+    QString campoPrevia() const { return m_campoPrevia; }
+    int lineasPrevia() const { return m_lineasPrevia; }
+    bool conPrevia() const { return !m_campoPrevia.isEmpty() && m_lineasPrevia >= 0 && m_columnaPrevia >= 0; }
+    // Height of a row's preview (0 without preview) and of its cells above it.
+    int altoPrevia(int fila) const;
+    int altoBaseFila() const { return m_altoBase; }
+    // The preview text of a row of the view (empty for group rows).
+    QString textoPrevia(int fila) const;
+    // Hints on cells whose text is cut; none on cells shown whole.
+    bool sugerenciasCeldas() const { return m_sugerencias; }
+    void fijarSugerenciasCeldas(bool valor) { m_sugerencias = valor; }
+    // The hint of a cell: its whole text when the cell cuts it, else empty.
+    QString Texto_Sugerencia(const QModelIndex &indice) const;
+    tNavegador *navegador() const { return m_navegador; }
+    bool navegadorVisible() const { return m_navegadorVisible; }
+    void fijarNavegadorVisible(bool valor);
+    void fijarCabeceraAutoAltura(bool valor);
+    // The navigator's commands.
+    enum class tMovimiento { Primero, PaginaAnterior, Anterior, Siguiente, PaginaSiguiente, Ultimo };
+    void Navegar(tMovimiento movimiento);
+    void Refrescar_Datos();
+    void Marcar_Registro();
+    bool Ir_A_Registro_Marcado();
+    bool hayMarca() const { return m_marca.isValid(); }
+
 protected:
+    void paintEvent(QPaintEvent *evento) override;
+    bool viewportEvent(QEvent *evento) override;
+    void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *evento) override;
     void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
@@ -197,6 +271,10 @@ private:
     void alCambiarFilaActual(int fila);
     void alReiniciar();
     void colocarPartes();
+    // Rows on screen get the height their preview needs (deferred, once per change).
+    void pedirAjusteFilas();
+    void ajustarFilas();
+    void pintarPrevias();
     // The grouping proxy between the view and its grid model; null when there is none.
     tModeloAgrupado *modeloAgrupado() const;
     // The grid row of a row of the view; -1 for group and footer rows.
@@ -213,6 +291,16 @@ private:
     bool m_moviendo = false;
     QString m_buscado;               // what has been typed for the incremental search
     QElapsedTimer m_ultimaTecla;
+    tNavegador *m_navegador;
+    bool m_navegadorVisible = false;
+    bool m_sugerencias = true;
+    QString m_campoPrevia;
+    int m_lineasPrevia = -1;
+    int m_columnaPrevia = -1;
+    int m_altoBase = 0;
+    bool m_ajustePedido = false;
+    QSet<int> m_filasAjustadas;      // rows whose height differs from the base
+    QVariant m_marca;                // key of the marked record
 };
 
 // The footer row of a table view: one cell under each visible column.

@@ -1,5 +1,6 @@
 #include "grids/VistaFichas.h"
 
+#include "grids/Agrupacion.h"
 #include "grids/ColumnaImagen.h"
 
 #include <QPainter>
@@ -421,6 +422,7 @@ void tVistaFichas::paintEvent(QPaintEvent *evento)
 void tVistaFichas::pintarFicha(QPainter &pintor, int registro, const QRect &ficha)
 {
     const QPalette &paleta = palette();
+    const tColoresGrid colores = Colores_Grid(paleta);
     const QVector<int> columnas = filas();
     const bool actual = currentIndex().isValid() && currentIndex().row() == registro;
     const bool seleccionada = selectionModel()
@@ -437,14 +439,14 @@ void tVistaFichas::pintarFicha(QPainter &pintor, int registro, const QRect &fich
         pintor.fillRect(titulo, paleta.color(QPalette::Highlight));
     } else {
         QLinearGradient degradado(titulo.topLeft(), titulo.bottomLeft());
-        degradado.setColorAt(0, QColor(0xE9, 0xEF, 0xF7));
-        degradado.setColorAt(1, QColor(0xD3, 0xDE, 0xEE));
+        degradado.setColorAt(0, colores.bandaArriba);
+        degradado.setColorAt(1, colores.bandaAbajo);
         pintor.fillRect(titulo, degradado);
     }
     QFont negrita = font();
     negrita.setBold(true);
     pintor.setFont(negrita);
-    pintor.setPen(seleccionada ? paleta.color(QPalette::HighlightedText) : QColor(0x1F, 0x2D, 0x45));
+    pintor.setPen(seleccionada ? paleta.color(QPalette::HighlightedText) : colores.textoBanda);
     const QRect textoTitulo = titulo.adjusted(2 * kMargenTexto, 0, -2 * kMargenTexto, 0);
     pintor.drawText(textoTitulo, Qt::AlignVCenter | Qt::AlignLeft,
                     QFontMetrics(negrita).elidedText(
@@ -471,13 +473,13 @@ void tVistaFichas::pintarFicha(QPainter &pintor, int registro, const QRect &fich
             valor.adjust(0, kMargenTexto, 0, -kMargenTexto / 2);
         }
         itemDelegateForIndex(indice)->paint(&pintor, opcionCelda(indice, valor), indice);
-        pintor.setPen(QColor(0xE4, 0xE4, 0xE4));
+        pintor.setPen(colores.separador);
         if (i + 1 < columnas.size())
             pintor.drawLine(fila.left() + kMargenTexto, fila.bottom(), fila.right() - kMargenTexto, fila.bottom());
     }
     // Border, and the focus frame of the current card.
     if (m_anchoBorde > 0) {
-        QPen borde(actual ? paleta.color(QPalette::Highlight) : QColor(0xA8, 0xB4, 0xC4), m_anchoBorde);
+        QPen borde(actual ? paleta.color(QPalette::Highlight) : colores.lineaBanda, m_anchoBorde);
         borde.setJoinStyle(Qt::MiterJoin);
         pintor.setPen(borde);
         pintor.setBrush(Qt::NoBrush);

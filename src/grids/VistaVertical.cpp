@@ -17,8 +17,9 @@ namespace vandolin {
 namespace {
 
 const QColor kLineas(0xC0, 0xC0, 0xC0);       // silver grid lines
-const QColor kFondoTitulos(0xF3, 0xF4, 0xF7);
-const QColor kFondoCategoria(0xDE, 0xE5, 0xEF);
+// Row captions and category rows follow the skin's palette.
+QColor fondoTitulos(const QPalette &paleta) { return paleta.color(QPalette::AlternateBase); }
+QColor fondoCategoria(const QPalette &paleta) { return Colores_Grid(paleta).bandaAbajo; }
 constexpr int kAnchoBoton = 22;
 constexpr int kMargen = 4;
 
@@ -509,7 +510,7 @@ void tVistaVertical::drawRow(QPainter *pintor, const QStyleOptionViewItem &opcio
     const bool categoria = id >= 0 && fila(id).esCategoria();
     // The indentation band at the left takes the colour of the captions so the tree reads as one.
     const QRect izquierda(0, opcion.rect.top(), indentation() * (1 + Nivel(indice)), opcion.rect.height());
-    pintor->fillRect(izquierda, categoria ? kFondoCategoria : kFondoTitulos);
+    pintor->fillRect(izquierda, categoria ? fondoCategoria(opcion.palette) : fondoTitulos(opcion.palette));
     QTreeView::drawRow(pintor, opcion, indice);
     pintor->save();
     pintor->setPen(kLineas);
@@ -529,18 +530,18 @@ void tDelegadoVertical::paint(QPainter *pintor, const QStyleOptionViewItem &opci
     const QRect r = opcion.rect;
     pintor->save();
     if (f.esCategoria()) {
-        pintor->fillRect(r, kFondoCategoria);
+        pintor->fillRect(r, fondoCategoria(opcion.palette));
         QFont negrita = opcion.font;
         negrita.setBold(true);
         pintor->setFont(negrita);
-        pintor->setPen(QColor(0x1F, 0x2D, 0x45));
+        pintor->setPen(Colores_Grid(opcion.palette).textoBanda);
         pintor->drawText(r.adjusted(kMargen, 0, -kMargen, 0), Qt::AlignVCenter | Qt::AlignLeft, f.titulo);
         pintor->restore();
         return;
     }
     const bool seleccionada = opcion.state & QStyle::State_Selected;
     if (indice.column() == 0) {
-        pintor->fillRect(r, seleccionada ? opcion.palette.color(QPalette::Highlight).lighter(170) : kFondoTitulos);
+        pintor->fillRect(r, seleccionada ? opcion.palette.color(QPalette::Highlight).lighter(170) : fondoTitulos(opcion.palette));
         pintor->setPen(opcion.palette.color(QPalette::Text));
         pintor->drawText(r.adjusted(kMargen, kMargen, -kMargen, -kMargen), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                          f.titulo);

@@ -453,6 +453,35 @@ TEST_F(PruebaEstructura, CasosSinCambiosEnLosFicheros)
     }
 }
 
+TEST_F(PruebaEstructura, UnaCarpetaSinUnIndiceLoRecuperaYConservaSusRegistros)
+{
+    // A folder made before BdPpal had its date index: current versions everywhere, so only the
+    // index is missing.  Opening it brings the index back; no window, no question, same rows.
+    for (const tDefTabla &t : Definiciones_Tablas_Locales())
+        crear(t, t.versionUsuario, Clave_Tablas());
+    {
+        auto bd = sesion();
+        for (int i = 0; i < 5; ++i)
+            bd->insertar("BdPpal", {"Fecha", "sNombre"}, {QDateTime(QDate(2020, 1, 1 + i), QTime(8, 0)), QString::number(i)});
+        bd->Adjuntar_Tabla("BdPpal");
+        bd->ejecutar("DROP INDEX BdPpal.IndFecha");
+    }
+    const auto antes = filas("BdPpal");
+
+    EXPECT_TRUE(Actualizar_Estructura_Bds(datos(), true, true, accion()));
+
+    auto bd = sesion();
+    QStringList nombres;
+    for (const tDefIndice &i : bd->leerDefinicion("BdPpal").indices)
+        nombres << i.nombre;
+    EXPECT_TRUE(nombres.contains("IndFecha")) << nombres.join(',').toStdString();
+    EXPECT_EQ(bd->versionUsuario("BdPpal"), 1);
+    EXPECT_EQ(filas("BdPpal"), antes);
+    EXPECT_TRUE(ventanas.empty());
+    EXPECT_TRUE(preguntas.isEmpty());
+    EXPECT_TRUE(errores.isEmpty());
+}
+
 TEST_F(PruebaEstructura, LaClaveDeCadaTablaSeConserva)
 {
     // BdMascotas protected with the program password, BdPpal with the older table password.
