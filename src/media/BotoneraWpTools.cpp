@@ -3,6 +3,7 @@
 #include "media/BotoneraWpTools.h"
 
 #include "data/Dataset.h"
+#include "media/AccionesProcesador.h"
 #include "media/Rtf.h"
 #include "shell/ComunVentanas.h"
 #include "shell/Interaccion.h"
@@ -25,21 +26,17 @@ TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, i
     setObjectName(QStringLiteral("FormBotoneraWpTools"));
     auto *capa = new QHBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
+    m_acciones = new tAccionesProcesador(control, this);
     m_barra = new QToolBar(this);
     m_barra->setObjectName(QStringLiteral("TbFormato"));
-    const auto boton = [this](const char *nombre, const QString &texto, auto accion, bool marcable) {
-        QAction *a = m_barra->addAction(texto);
-        a->setObjectName(QString::fromLatin1(nombre));
-        a->setCheckable(marcable);
-        connect(a, &QAction::triggered, this, accion);
-        return a;
-    };
-    boton("AccNegrita", QStringLiteral("N"), [this](bool on) { m_control->setFontWeight(on ? QFont::Bold : QFont::Normal); }, true);
-    boton("AccCursiva", QStringLiteral("K"), [this](bool on) { m_control->setFontItalic(on); }, true);
-    boton("AccSubrayado", QStringLiteral("S"), [this](bool on) { m_control->setFontUnderline(on); }, true);
-    m_barra->addSeparator();
-    boton("AccDeshacer", QStringLiteral("Deshacer"), [this] { m_control->undo(); }, false);
-    boton("AccRehacer", QStringLiteral("Rehacer"), [this] { m_control->redo(); }, false);
+    for (const char *nombre : {"AccDeshacer", "AccRehacer", "|", "AccNegrita", "AccCursiva", "AccSubrayado", "|",
+                               "AccAlinearIzquierda", "AccCentrar", "AccAlinearDerecha", "AccJustificar", "|",
+                               "AccVinetas", "AccNumeracion"}) {
+        if (QAction *a = m_acciones->Accion(QString::fromLatin1(nombre)))
+            m_barra->addAction(a);
+        else
+            m_barra->addSeparator();
+    }
     capa->addWidget(m_barra);
     m_tamano = new QLabel(this);
     m_tamano->setObjectName(QStringLiteral("LblTamano"));
@@ -61,6 +58,7 @@ TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, i
         caja->insertWidget(0, this);
     m_control->setReadOnly(!Editable());
     m_barra->setEnabled(Editable());
+    m_acciones->Fijar_Solo_Lectura(!Editable());
     Aspecto_Control(m_control, Editable() ? TipoAspecto::Editable : m_modo == 3 ? TipoAspecto::Gris : TipoAspecto::SoloLectura);
     connect(m_control, &QTextEdit::textChanged, this, [this] {
         if (m_alCambiar)

@@ -1,7 +1,7 @@
 #pragma once
-// The in-place toolbar of a record dialog's document tab: text-format buttons working on the
-// dialog's own document control, the document's size, "Delete" and the button that opens the
-// document in the full word processor.
+// The in-place toolbar of a record dialog's document tab: the word processor's undo, text
+// attribute, alignment and list actions working on the dialog's own document control, the
+// document's size, "Delete" and the button that opens the document in the full word processor.
 
 #include "shell/FormBase.h"
 
@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace vandolin {
 
+class tAccionesProcesador;
 class tDataset;
 
 class TFormBotoneraWpTools : public tFormBase<QWidget>
@@ -57,6 +58,7 @@ private:
     QString m_campo;
     std::function<void(tDataset &)> m_desplazarAnterior;
     bool m_encadenado = false;
+    tAccionesProcesador *m_acciones;
     QToolBar *m_barra;
     QLabel *m_tamano;
     QPushButton *m_editar, *m_eliminar;

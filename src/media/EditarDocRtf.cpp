@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
 #include "media/EditarDocRtfPages.h"
+#include "media/ImpresionDocRtf.h"
 #include "media/Rtf.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
@@ -25,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -47,8 +50,7 @@ constexpr int PeriodoTitulo = 10000;   // the title's minute counts are refreshe
 constexpr int ReintentoInactiva = 10000;
 const QString FiltroRtf = QStringLiteral("RTF Files (*.rtf)");
 const QString FiltroDocumentos = QStringLiteral("RTF Files (*.rtf);;Text Files (*.txt);;All Files (*)");
-constexpr QSizeF PaginaA4Pixeles(794, 1123); // A4 at 96 per inch, the document's units
-constexpr qreal MargenPagina = 72;          // three quarters of an inch
+constexpr QSize TamanoMinimoVistaPrevia(450, 350);
 
 const QString PreguntaDescartar = QStringLiteral("The document has been modified.\r\rDo you want to DISCARD the changes and %1?");
 
@@ -61,6 +63,11 @@ QString Leer_Texto_Plano(const QByteArray &datos)
     for (char c : datos)
         texto += Caracter_Cp1252(uchar(c));
     return texto;
+}
+
+QPageSize Tamano_Pagina(QSizeF papel)
+{
+    return QPageSize(papel * 72.0 / 96.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
 }
 
 } // namespace
@@ -83,6 +90,7 @@ TFormEditarDocRtf::TFormEditarDocRtf(const tParametrosDocRtf &parametros, QWidge
     m_estado.documentoRegistro = parametros.datos != nullptr;
     m_estado.soloLectura = m_estado.documentoRegistro && (parametros.modo == 0 || parametros.modo == 3);
     m_estado.titulo = parametros.titulo;
+    m_papel = Papel_Impresora_Defecto();
     crearComponentes();
     crearMenus();
     aplicarOpciones();
@@ -91,8 +99,10 @@ TFormEditarDocRtf::TFormEditarDocRtf(const tParametrosDocRtf &parametros, QWidge
         cargarRegistro();
     else if (!parametros.fichero.isEmpty())
         leerFichero(parametros.fichero, false);
+    despuesDeCargar();
     m_cargando = false;
     m_editor->setReadOnly(Solo_Lectura());
+    m_acciones->Fijar_Solo_Lectura(Solo_Lectura());
     Aspecto_Control(m_editor, !Solo_Lectura() ? TipoAspecto::Editable
                               : parametros.modo == 3 ? TipoAspecto::Gris : TipoAspecto::SoloLectura);
     m_editor->moveCursor(QTextCursor::Start);
@@ -214,26 +224,119 @@ void TFormEditarDocRtf::crearMenus()
         connect(a, &QAction::triggered, this, [this, i] { Editar_Area(i); });
     }
 
-    auto *herramientas = new QToolBar(QStringLiteral("File"), this);
-    herramientas->setObjectName(QStringLiteral("TbArchivo"));
-    herramientas->addActions({m_accNuevo, m_accAbrir, m_accGuardar, m_accGuardarSalir, m_accImprimir, m_accPdf});
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, herramientas);
+    areas->addSeparator();
+    m_modosCabeceraPie = new QActionGroup(this);
+    const std::pair<const char *, const char *> modos[] = {
+        {"AccCabeceraNunca", "Nunca"}, {"AccCabeceraTodas", "En todas las páginas"},
+        {"AccCabeceraNoPrimera", "No en la primera página"}, {"AccCabeceraSoloPrimera", "Solo en la primera página"}};
+    for (int i = 0; i < NumModosCabeceraPie; ++i) {
+        QAction *a = areas->addAction(QString::fromUtf8(modos[i].second));
+        a->setObjectName(QString::fromLatin1(modos[i].first));
+        a->setCheckable(true);
+        a->setData(i);
+        m_modosCabeceraPie->addAction(a);
+    }
+    connect(m_modosCabeceraPie, &QActionGroup::triggered, this,
+            [this](QAction *a) { Fijar_Modo_Cabecera_Pie(tModoCabeceraPie(a->data().toInt())); });
+    areas->addSeparator();
+    const std::tuple<const char *, const char *, int, bool> ficheros[] = {
+        {"AccCargarCabecera", "Cargar cabecera...", 1, true}, {"AccGuardarCabecera", "Guardar cabecera...", 1, false},
+        {"AccCargarPie", "Cargar pie...", 2, true}, {"AccGuardarPie", "Guardar pie...", 2, false}};
+    for (const auto &[nombre, texto, area, cargar] : ficheros) {
+        QAction *a = areas->addAction(QString::fromUtf8(texto));
+        a->setObjectName(QString::fromLatin1(nombre));
+        connect(a, &QAction::triggered, this, [this, area = area, cargar = cargar] {
+            cargar ? Cargar_Cabecera_Pie(area) : Guardar_Cabecera_Pie(area);
+        });
+    }
+
+    QMenu *documento = barra->addMenu(QStringLiteral("&Documento"));
+    documento->setObjectName(QStringLiteral("MnuDocumento"));
+    accion(documento, "AccIndice", QStringLiteral("Crear/actualizar el índice"), &TFormEditarDocRtf::Crear_Actualizar_Indice);
+    accion(documento, "AccEsquemaLegal", QStringLiteral("Esquema legal"), &TFormEditarDocRtf::Esquema_Legal);
+    accion(documento, "AccEsquemaDefecto", QStringLiteral("Esquema por defecto"), &TFormEditarDocRtf::Esquema_Por_Defecto);
+    auto *vista = accion(fichero, "AccVistaPrevia", QStringLiteral("Vista previa"), &TFormEditarDocRtf::Vista_Previa);
+    fichero->insertAction(m_accImprimir, vista);
+    crearBarras();
+}
+
+// The "File" toolbar holds the window's own commands; the others come with the editor's actions.
+void TFormEditarDocRtf::crearBarras()
+{
+    m_acciones = new tAccionesProcesador(m_editor, this);
+    m_acciones->alCambiarTitulos = [this] { Renumerar_Esquema(*m_documentos[0]); };
+    auto *archivo = new QToolBar(Nombre_Barra_Procesador(tBarraHerramientas::Archivo), this);
+    archivo->setObjectName(QStringLiteral("TbArchivo"));
+    archivo->addActions({m_accNuevo, m_accAbrir, m_accGuardar, m_accGuardarSalir, m_accImprimir, m_accPdf});
+    m_barras[0] = archivo;
+    for (int i = 1; i < NumBarrasProcesador; ++i)
+        m_barras[i] = m_acciones->Crear_Barra(tBarraHerramientas(i), this);
+    m_zonaBarras = new QWidget(this);
+    m_zonaBarras->setObjectName(QStringLiteral("ZonaBarras"));
+    new QVBoxLayout(m_zonaBarras);
+    m_zonaBarras->layout()->setContentsMargins(0, 0, 0, 0);
+    m_zonaBarras->layout()->setSpacing(0);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_zonaBarras);
+}
+
+// Toolbars go in rows by their stored row, ordered in a row by their stored position.
+void TFormEditarDocRtf::colocarBarras()
+{
+    auto *filas = static_cast<QVBoxLayout *>(m_zonaBarras->layout());
+    while (QLayoutItem *item = filas->takeAt(0)) {
+        if (QLayout *fila = item->layout())
+            while (QLayoutItem *hijo = fila->takeAt(0))
+                delete hijo;
+        delete item;
+    }
+    QList<int> orden;
+    for (int i = 0; i < NumBarrasProcesador; ++i)
+        orden << i;
+    std::stable_sort(orden.begin(), orden.end(), [this](int a, int b) {
+        const auto &x = m_opciones.barras[size_t(a)], &y = m_opciones.barras[size_t(b)];
+        return std::pair(x.fila, x.posicion) < std::pair(y.fila, y.posicion);
+    });
+    QHBoxLayout *fila = nullptr;
+    int filaActual = 0;
+    for (int i : orden) {
+        if (!fila || m_opciones.barras[size_t(i)].fila != filaActual) {
+            if (fila)
+                fila->addStretch(1);
+            fila = new QHBoxLayout;
+            fila->setSpacing(0);
+            filas->addLayout(fila);
+            filaActual = m_opciones.barras[size_t(i)].fila;
+        }
+        fila->addWidget(m_barras[i]);
+        m_barras[i]->setVisible(m_opciones.barras[size_t(i)].visible);
+    }
+    if (fila)
+        fila->addStretch(1);
 }
 
 void TFormEditarDocRtf::aplicarOpciones()
 {
     m_opciones = Opciones().ParamVentanas ? Leer_Opciones_Procesador(Opciones().OpcionesProcesador)
                                           : tOpcionesProcesador();
-    if (auto *barra = findChild<QToolBar *>(QStringLiteral("TbArchivo")))
-        barra->setVisible(m_opciones.barras[0].visible);
+    colocarBarras();
     m_areas->setVisible(m_opciones.Ver(tVistaProcesador::PestanasEdicion));
     Fijar_Periodo_Autoguardado(m_opciones.periodoAutoguardado);
 }
 
 void TFormEditarDocRtf::guardarOpcionesProcesador()
 {
-    if (auto *barra = findChild<QToolBar *>(QStringLiteral("TbArchivo")))
-        m_opciones.barras[0].visible = !barra->isHidden();
+    // Rows and positions as the toolbars stand now.
+    auto *filas = static_cast<QVBoxLayout *>(m_zonaBarras->layout());
+    for (int f = 0; f < filas->count(); ++f)
+        if (QLayout *fila = filas->itemAt(f)->layout())
+            for (int p = 0; p < fila->count(); ++p)
+                for (int i = 0; i < NumBarrasProcesador; ++i)
+                    if (fila->itemAt(p)->widget() == m_barras[i]) {
+                        m_opciones.barras[size_t(i)].fila = f;
+                        m_opciones.barras[size_t(i)].posicion = p;
+                    }
+    for (int i = 0; i < NumBarrasProcesador; ++i)
+        m_opciones.barras[size_t(i)].visible = !m_barras[i]->isHidden();
     m_opciones.periodoAutoguardado = m_periodo;
     Guardar_Opciones_Procesador(m_opciones, Opciones().OpcionesProcesador);
 }
@@ -470,6 +573,9 @@ bool TFormEditarDocRtf::Nuevo()
     m_cargando = true;
     for (QTextDocument *d : m_documentos)
         d->clear();
+    m_documentos[0]->setProperty(PropiedadModoCabeceraPie, QVariant());
+    m_documentos[0]->setProperty(PropiedadEstiloEsquema, QVariant());
+    despuesDeCargar();
     m_cargando = false;
     m_estado.fichero.clear();
     marcarGuardado();
@@ -488,6 +594,7 @@ bool TFormEditarDocRtf::Cargar_Fichero(const QString &fichero)
 {
     m_cargando = true;
     const bool ok = leerFichero(fichero, false);
+    despuesDeCargar();
     m_cargando = false;
     if (ok) {
         m_editor->moveCursor(QTextCursor::Start);
@@ -619,47 +726,24 @@ bool TFormEditarDocRtf::eventFilter(QObject *objeto, QEvent *evento)
 
 // ---- printing and PDF ----
 
-bool TFormEditarDocRtf::Imprimir_Documento(const QTextDocument &documento, QPagedPaintDevice *dispositivo,
-                                           const QList<int> &paginas, tLadosPaginas lados, int copias, bool espejo)
+tDocumentoImpresion TFormEditarDocRtf::Documento_Impresion() const
 {
-    std::unique_ptr<QTextDocument> copia(documento.clone());
-    const double escala = dispositivo->logicalDpiX() / 96.0;
-    const QSizeF pagina(dispositivo->width() / escala, dispositivo->height() / escala);
-    copia->setPageSize(pagina);
-    copia->setDocumentMargin(MargenPagina);
-    const QList<int> lista = Paginas_A_Imprimir(paginas, copia->pageCount(), lados);
-    if (lista.isEmpty())
-        return false;
-    QPainter lienzo(dispositivo);
-    bool primera = true;
-    for (int c = 0; c < qMax(1, copias); ++c)
-        for (int p : lista) {
-            if (!primera)
-                dispositivo->newPage();
-            primera = false;
-            lienzo.save();
-            lienzo.scale(escala, escala);
-            if (espejo && p % 2 == 0)
-                lienzo.translate(-MargenPagina / 4, 0); // binding margin on the other side
-            const QRectF recorte(0, (p - 1) * pagina.height(), pagina.width(), pagina.height());
-            lienzo.translate(0, -recorte.top());
-            copia->drawContents(&lienzo, recorte);
-            lienzo.restore();
-        }
-    return true;
+    return tDocumentoImpresion{m_documentos[0], m_documentos[1], m_documentos[2]};
 }
 
-// The caret's page and the page count of the edited part laid out on A4 pages.
+// The caret's page and the page count of the body laid out on the paper (header and footer
+// have one page).
 int TFormEditarDocRtf::Pagina_Del_Cursor(int *total) const
 {
-    std::unique_ptr<QTextDocument> copia(m_editor->document()->clone());
-    copia->setPageSize(PaginaA4Pixeles);
-    copia->setDocumentMargin(MargenPagina);
+    if (m_area != 0) {
+        if (total)
+            *total = 1;
+        return 1;
+    }
+    const auto maquetado = Maquetar_Cuerpo(Documento_Impresion(), m_papel);
     if (total)
-        *total = copia->pageCount();
-    const QTextBlock bloque = copia->findBlock(m_editor->textCursor().position());
-    const QRectF caja = copia->documentLayout()->blockBoundingRect(bloque);
-    return qBound(1, 1 + int(caja.top() / PaginaA4Pixeles.height()), qMax(1, copia->pageCount()));
+        *total = maquetado->pageCount();
+    return Pagina_De_Posicion(*maquetado, m_editor->textCursor().position());
 }
 
 bool TFormEditarDocRtf::Imprimir_Paginas()
@@ -678,8 +762,8 @@ bool TFormEditarDocRtf::Imprimir_Paginas()
         propia->setDocName(QStringLiteral("%1 document").arg(Titulo_Producto()));
         dispositivo = propia.get();
     }
-    return Imprimir_Documento(*m_documentos[0], dispositivo, seleccion.paginas, seleccion.lados, seleccion.copias,
-                              seleccion.espejo);
+    return Imprimir_Documento_Rtf(Documento_Impresion(), dispositivo, seleccion.paginas, seleccion.lados,
+                                  seleccion.copias, seleccion.espejo);
 }
 
 bool TFormEditarDocRtf::Crear_Pdf()
@@ -703,11 +787,12 @@ bool TFormEditarDocRtf::Crear_Pdf()
     {
         CursorEspera espera;
         QPdfWriter pdf(fichero);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageSize(Tamano_Pagina(m_papel));
+        pdf.setPageMargins(QMarginsF());
         pdf.setResolution(300);
         pdf.setCreator(Nombre_Programa(false));
         pdf.setTitle(windowTitle());
-        ok = Imprimir_Documento(*m_documentos[0], &pdf, {}, tLadosPaginas::Todas, 1);
+        ok = Imprimir_Documento_Rtf(Documento_Impresion(), &pdf, {}, tLadosPaginas::Todas, 1);
     }
     if (!ok || !QFile::exists(fichero)) {
         mostrarEstado(QString());
@@ -717,6 +802,187 @@ bool TFormEditarDocRtf::Crear_Pdf()
     mostrarEstado(Texto_Pdf_Creado(reloj.elapsed()));
     abrirEnlace(fichero);
     return true;
+}
+
+// ---- header and footer, outline, preview ----
+
+// A loaded document's own settings reach the menu and its headings are numbered.
+void TFormEditarDocRtf::despuesDeCargar()
+{
+    const tModoCabeceraPie modo = vandolin::Modo_Cabecera_Pie(*m_documentos[0]);
+    for (QAction *a : m_modosCabeceraPie->actions())
+        a->setChecked(a->data().toInt() == int(modo));
+    const bool cargando = m_cargando;
+    m_cargando = true;
+    Renumerar_Esquema(*m_documentos[0]);
+    m_cargando = cargando;
+}
+
+tModoCabeceraPie TFormEditarDocRtf::Modo_Cabecera_Pie() const { return vandolin::Modo_Cabecera_Pie(*m_documentos[0]); }
+
+void TFormEditarDocRtf::Fijar_Modo_Cabecera_Pie(tModoCabeceraPie modo)
+{
+    if (Solo_Lectura() || modo == Modo_Cabecera_Pie()) {
+        despuesDeCargar();
+        return;
+    }
+    vandolin::Fijar_Modo_Cabecera_Pie(*m_documentos[0], modo);
+    despuesDeCargar();
+    alCambiar(); // the document's settings are part of it
+}
+
+// A header or footer file is an RTF document whose body is the header or footer; anything else
+// is refused with a message and the header or footer stays as it was.
+bool TFormEditarDocRtf::Cargar_Cabecera_Pie(int area, const QString &fichero)
+{
+    if (Solo_Lectura() || (area != 1 && area != 2))
+        return false;
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Avisar(QString(), QStringLiteral("Cannot open %1\r\r%2").arg(QDir::toNativeSeparators(fichero), f.errorString()),
+               TipoAviso::Error);
+        return false;
+    }
+    const QByteArray datos = f.readAll();
+    if (!Es_Rtf(datos)) {
+        Avisar(QString(), QStringLiteral("The file is not an RTF document:\r%1").arg(QDir::toNativeSeparators(fichero)),
+               TipoAviso::Error);
+        return false;
+    }
+    QTextDocument leido;
+    QString aviso;
+    Rtf_A_Documento(datos, &leido, &aviso);
+    if (!aviso.isEmpty())
+        Avisar(QString(), aviso, TipoAviso::Advertencia);
+    QTextCursor c(m_documentos[area]);
+    c.select(QTextCursor::Document);
+    c.insertFragment(QTextDocumentFragment(&leido));
+    Editar_Area(area);
+    return true;
+}
+
+bool TFormEditarDocRtf::Guardar_Cabecera_Pie(int area, const QString &fichero)
+{
+    if (area != 1 && area != 2)
+        return false;
+    QSaveFile f(fichero);
+    const QByteArray datos = Documento_A_Rtf(*m_documentos[area]);
+    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit()) {
+        Avisar(QString(), QStringLiteral("Cannot save %1\r\r%2").arg(QDir::toNativeSeparators(fichero), f.errorString()),
+               TipoAviso::Error);
+        return false;
+    }
+    return true;
+}
+
+bool TFormEditarDocRtf::Cargar_Cabecera_Pie(int area)
+{
+    const QString fichero = elegirFicheroAbrir(area == 1 ? QStringLiteral("Load header") : QStringLiteral("Load footer"),
+                                               carpetaInicial(), FiltroRtf);
+    return !fichero.isEmpty() && Cargar_Cabecera_Pie(area, fichero);
+}
+
+bool TFormEditarDocRtf::Guardar_Cabecera_Pie(int area)
+{
+    QString fichero = elegirFicheroGuardar(area == 1 ? QStringLiteral("Save header") : QStringLiteral("Save footer"),
+                                           carpetaInicial(), FiltroRtf);
+    if (fichero.isEmpty())
+        return false;
+    if (QFileInfo(fichero).suffix().isEmpty())
+        fichero += QStringLiteral(".rtf");
+    return Guardar_Cabecera_Pie(area, fichero);
+}
+
+bool TFormEditarDocRtf::Crear_Actualizar_Indice()
+{
+    if (Solo_Lectura())
+        return false;
+    const QString pregunta = Tiene_Indice(*m_documentos[0])
+                                 ? QStringLiteral("Do you want to update the Table of Contents")
+                                 : QStringLiteral("Do you want to create the Table of Contents at the beginning of the document?");
+    if (!Confirmar(QString(), pregunta))
+        return false;
+    Editar_Area(0);
+    CursorEspera espera;
+    vandolin::Crear_Actualizar_Indice(*m_documentos[0], Documento_Impresion(), m_papel);
+    return true;
+}
+
+bool TFormEditarDocRtf::preguntarEsquema(const QString &pregunta, tEstiloEsquema estilo)
+{
+    if (Solo_Lectura() || !Confirmar(QString(), pregunta))
+        return false;
+    Numerar_Esquema(*m_documentos[0], estilo);
+    alCambiar(); // the document's settings are part of it
+    return true;
+}
+
+bool TFormEditarDocRtf::Esquema_Legal()
+{
+    return preguntarEsquema(QStringLiteral("Do you want to change the outline format to a legal structure (eg: 1.2.1.4)?"),
+                            tEstiloEsquema::Legal);
+}
+
+bool TFormEditarDocRtf::Esquema_Por_Defecto()
+{
+    return preguntarEsquema(QStringLiteral("Do you want to restore the outline format to its default structure?"),
+                            tEstiloEsquema::Defecto);
+}
+
+// The stored placement when there is one and positions are remembered, else 90% of the main
+// window's monitor, centred; with a stored placement, the stored zoom mode when parameters are
+// remembered; else the whole page.
+void TFormEditarDocRtf::colocarVistaPrevia(QPrintPreviewDialog &vista)
+{
+    vista.setWindowTitle(QStringLiteral("Print preview"));
+    vista.setMinimumSize(TamanoMinimoVistaPrevia);
+    const auto &r = m_opciones.rectVistaPrevia;
+    QWidget *principal = Ventana_Principal() ? Ventana_Principal() : this;
+    const bool guardada = r[2] + r[3] > 0;
+    if (Opciones().PosicionVentanas && guardada) {
+        vista.setGeometry(QRect(r[0], r[1], qMax(r[2], TamanoMinimoVistaPrevia.width()),
+                                qMax(r[3], TamanoMinimoVistaPrevia.height())));
+        if (m_opciones.estadoVistaPrevia == 2)
+            vista.setWindowState(Qt::WindowMaximized);
+    } else if (QScreen *monitor = principal->screen()) {
+        const QRect area = monitor->availableGeometry();
+        vista.setGeometry(Calcular_Colocacion(QRect(QPoint(), area.size() * 0.9), area, 90));
+    }
+    int zoom = QPrintPreviewWidget::FitInView;
+    if (guardada && Opciones().ParamVentanas && m_opciones.zoomVistaPrevia <= QPrintPreviewWidget::FitInView)
+        zoom = m_opciones.zoomVistaPrevia;
+    if (auto *w = vista.findChild<QPrintPreviewWidget *>())
+        w->setZoomMode(QPrintPreviewWidget::ZoomMode(zoom));
+}
+
+void TFormEditarDocRtf::guardarVistaPrevia(const QPrintPreviewDialog &vista)
+{
+    const bool maximizada = vista.windowState() & Qt::WindowMaximized;
+    const QRect r = maximizada ? vista.normalGeometry() : vista.geometry();
+    m_opciones.rectVistaPrevia = {r.left(), r.top(), r.width(), r.height()};
+    m_opciones.estadoVistaPrevia = maximizada ? 2 : vista.windowState() & Qt::WindowMinimized ? 1 : 0;
+    if (const auto *w = vista.findChild<QPrintPreviewWidget *>())
+        m_opciones.zoomVistaPrevia = quint8(w->zoomMode());
+    Guardar_Opciones_Procesador(m_opciones, Opciones().OpcionesProcesador);
+}
+
+void TFormEditarDocRtf::Vista_Previa()
+{
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setPageSize(Tamano_Pagina(m_papel));
+    impresora.setPageMargins(QMarginsF());
+    impresora.setDocName(QStringLiteral("%1 document").arg(Titulo_Producto()));
+    QPrintPreviewDialog vista(&impresora, this);
+    vista.setObjectName(QStringLiteral("FormVistaPrevia"));
+    connect(&vista, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *destino) {
+        Imprimir_Documento_Rtf(Documento_Impresion(), destino, {}, tLadosPaginas::Todas, 1);
+    });
+    connect(&vista, &QDialog::finished, this, [this, &vista] { guardarVistaPrevia(vista); });
+    colocarVistaPrevia(vista);
+    if (mostrarVistaPrevia)
+        mostrarVistaPrevia(vista);
+    else
+        vista.exec();
 }
 
 // ---- opening ----

@@ -5,6 +5,8 @@
 // printing of selected pages and PDF output.
 
 #include "media/EditarDocRtfCore.h"
+#include "media/AccionesProcesador.h"
+#include "media/EsquemaDocRtf.h"
 #include "shell/FormBase.h"
 
 #include <QDialog>
@@ -17,6 +19,8 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QPagedPaintDevice;
+class QPrintPreviewDialog;
+class QToolBar;
 class QTabBar;
 class QTextDocument;
 class QTextEdit;
@@ -27,6 +31,7 @@ namespace vandolin {
 class tDataset;
 struct tSeleccionImpresion;
 class TFormEditarDocRtfPages;
+class tAccionesProcesador;
 
 struct tParametrosDocRtf
 {
@@ -57,6 +62,8 @@ public:
     std::function<bool(TFormEditarDocRtfPages &dialogo)> mostrarDialogoPaginas;
     // Where printed pages go; empty: the default printer.
     std::function<QPagedPaintDevice *()> impresora;
+    // Shows the print preview; empty: runs it modally.
+    std::function<void(QPrintPreviewDialog &vista)> mostrarVistaPrevia;
 
     QTextEdit *Editor() const { return m_editor; }
     QTextDocument *Cuerpo() const { return m_documentos[0]; }
@@ -69,6 +76,11 @@ public:
     QString Panel_Estado(int panel) const;
     // The caret's page (1-based) and, in `total`, the page count, on A4 pages.
     int Pagina_Del_Cursor(int *total = nullptr) const;
+    // The paper pages are laid out on (document units): the default printer's when it was read.
+    QSizeF Papel() const { return m_papel; }
+    void Fijar_Papel(QSizeF papel) { m_papel = papel; }
+    tAccionesProcesador *Acciones() const { return m_acciones; }
+    QToolBar *Barra(tBarraHerramientas barra) const { return m_barras[int(barra)]; }
 
     // The commands.
     bool Guardar_Y_Salir();
@@ -83,6 +95,21 @@ public:
     bool Crear_Pdf();
     void Editar_Area(int area); // 0 body, 1 header, 2 footer
     void Fijar_Periodo_Autoguardado(int milisegundos);
+    // Header and footer: their print mode, and loading or saving one of them (1 header, 2
+    // footer) as an RTF file; the commands without a file ask for one.
+    tModoCabeceraPie Modo_Cabecera_Pie() const;
+    void Fijar_Modo_Cabecera_Pie(tModoCabeceraPie modo);
+    bool Cargar_Cabecera_Pie(int area, const QString &fichero);
+    bool Guardar_Cabecera_Pie(int area, const QString &fichero);
+    bool Cargar_Cabecera_Pie(int area);
+    bool Guardar_Cabecera_Pie(int area);
+    // The table of contents and the outline numbering, each after its question.
+    bool Crear_Actualizar_Indice();
+    bool Esquema_Legal();
+    bool Esquema_Por_Defecto();
+    // The print preview of the body with header and footer, in its stored placement; the
+    // placement, state and zoom are stored back when it closes.
+    void Vista_Previa();
     int Periodo_Autoguardado() const { return m_periodo; }
 
     // The timers' work, callable directly.
@@ -91,11 +118,8 @@ public:
     // On the first paint: offers to keep a document left by an earlier session.
     void Comprobar_Autoguardado_Previo();
 
-    // Prints pages (1-based; an empty list: all) of a document laid out on the device's pages,
-    // `copias` times.  False when no page is in range.
-    static bool Imprimir_Documento(const QTextDocument &documento, QPagedPaintDevice *dispositivo,
-                                   const QList<int> &paginas, tLadosPaginas lados, int copias,
-                                   bool espejo = false);
+    // The body with its header and footer, as printed.
+    tDocumentoImpresion Documento_Impresion() const;
 
 protected:
     void done(int resultado) override;
@@ -108,6 +132,12 @@ private:
     void aplicarOpciones();
     void guardarOpcionesProcesador();
     void cargarRegistro();
+    void crearBarras();
+    void colocarBarras();
+    void despuesDeCargar();
+    bool preguntarEsquema(const QString &pregunta, tEstiloEsquema estilo);
+    void colocarVistaPrevia(QPrintPreviewDialog &vista);
+    void guardarVistaPrevia(const QPrintPreviewDialog &vista);
     void alCambiar();
     void marcarGuardado();
     void terminarAutoguardado();
@@ -129,6 +159,11 @@ private:
     QTextDocument *m_documentos[3] = {};
     int m_area = 0;
     QTabBar *m_areas = nullptr;
+    QSizeF m_papel;
+    tAccionesProcesador *m_acciones = nullptr;
+    QToolBar *m_barras[NumBarrasProcesador] = {};
+    QWidget *m_zonaBarras = nullptr;
+    QActionGroup *m_modosCabeceraPie = nullptr;
     QLabel *m_paneles[4] = {};
     QTimer *m_temporizadorTitulo = nullptr;
     QTimer *m_temporizadorAutoguardado = nullptr;

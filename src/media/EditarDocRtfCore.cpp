@@ -118,6 +118,8 @@ tOpcionesProcesador Leer_Opciones_Procesador(const QByteArray &bloque)
     QByteArray b = bloque.left(TamanoOpcionesProcesador);
     b.append(QByteArray(TamanoOpcionesProcesador - b.size(), '\0'));
     tOpcionesProcesador o;
+    if (b.count('\0') == b.size())
+        return o; // never written: a fresh settings record gets the defaults, not hidden toolbars
     for (int i = 0; i < NumBarrasProcesador; ++i) {
         const int pos = i * 9;
         o.barras[i] = {b[pos] != 0, Leer32(b, pos + 1), Leer32(b, pos + 5)};

@@ -83,7 +83,8 @@ struct tOpcionesProcesador
     void Fijar_Ver(tVistaProcesador v, bool valor) { vista[size_t(v)] = valor; }
 };
 
-// Reads the block (a short block reads as zeros beyond its end).
+// Reads the block (a short block reads as zeros beyond its end; a block of zeros only, never
+// written, reads as the defaults).
 tOpcionesProcesador Leer_Opciones_Procesador(const QByteArray &bloque);
 // Writes the values into the block, keeping its unused bytes; the block grows to its size.
 void Guardar_Opciones_Procesador(const tOpcionesProcesador &opciones, QByteArray &bloque);

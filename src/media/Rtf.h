@@ -6,10 +6,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 
 namespace vandolin {
+
+// Settings of a document kept in its RTF, as properties of the body document: the header and
+// footer print mode (an int, tModoCabeceraPie; unset means on all pages) and the outline
+// numbering style (an int, tEstiloEsquema; unset means none).  The reader always sets both.
+inline constexpr char PropiedadModoCabeceraPie[] = "modoCabeceraPie";
+inline constexpr char PropiedadEstiloEsquema[] = "estiloEsquema";
+// Paragraphs of the table of contents carry this block property (true); in RTF they are the
+// result of a TOC field.
+inline constexpr int PropiedadBloqueIndice = QTextFormat::UserProperty + 0x5601;
 
 // The parts of a document kept in one RTF file; header and footer are optional.
 struct PartesDocumentoRtf

@@ -16,6 +16,8 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <tuple>
+
 namespace vandolin {
 
 namespace {
@@ -53,16 +55,20 @@ private:
     void escribirImagen(const QTextImageFormat &formato);
     void escribirTexto(QStringView texto);
     void palabra(const char *control, int valor);
+    void abrirOCerrarIndice(const QTextBlock &bloque);
+    void cerrarIndice();
     int indiceFuente(const QString &familia);
     int indiceColor(const QColor &color);
     QByteArray cabeceraRtf() const;
     QByteArray tablaListas() const;
+    QByteArray textoNivel(const QTextListFormat &formato, int nivel) const;
 
     const QTextDocument *m_doc = nullptr;
     QByteArray m_out;
     QStringList m_fuentes;
     QList<QColor> m_colores;
     QList<const QTextList *> m_listas;
+    bool m_enIndice = false; // inside the result of the table-of-contents field
 };
 
 QByteArray EscritorRtf::escribir(const QTextDocument &cuerpo, const QTextDocument *cabecera,
@@ -81,9 +87,17 @@ QByteArray EscritorRtf::escribir(const QTextDocument &cuerpo, const QTextDocumen
         m_out += "}\r\n";
         partes += m_out;
     }
+    for (const auto &[nombre, palabraRtf, porDefecto] :
+         {std::tuple{PropiedadModoCabeceraPie, "{\\*\\vandolinhfmode", 1},
+          std::tuple{PropiedadEstiloEsquema, "{\\*\\vandolinoutline", 0}}) {
+        const QVariant valor = cuerpo.property(nombre);
+        if (valor.isValid() && valor.toInt() != porDefecto)
+            partes += palabraRtf + QByteArray::number(valor.toInt()) + "}\r\n";
+    }
     m_doc = &cuerpo;
     m_out.clear();
     escribirFrame(cuerpo.rootFrame(), false);
+    cerrarIndice();
     return cabeceraRtf() + partes + m_out + "}\r\n";
 }
 
@@ -134,13 +148,29 @@ QByteArray EscritorRtf::tablaListas() const
             if (nfc == 23)
                 listas += "{\\leveltext\\'01" + vineta + ";}{\\levelnumbers;}";
             else
-                listas += "{\\leveltext\\'02\\'0" + QByteArray::number(nivel) + ".;}{\\levelnumbers\\'01;}";
+                listas += textoNivel(f, nivel);
             listas += "\\fi-300\\li" + QByteArray::number(TwipsSangriaLista * (nivel + 1)) + "}";
         }
         listas += "\\listid" + id + "}";
         sustituciones += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
     }
     return listas + "}\r\n" + sustituciones + "}\r\n";
+}
+
+// A numbered level's text: the list's prefix, the number and its suffix ("." when it has none).
+QByteArray EscritorRtf::textoNivel(const QTextListFormat &formato, int nivel) const
+{
+    const QString prefijo = formato.numberPrefix().left(60);
+    const QString sufijo = formato.hasProperty(QTextFormat::ListNumberSuffix) ? formato.numberSuffix().left(60)
+                                                                              : QStringLiteral(".");
+    EscritorRtf texto;
+    texto.escribirTexto(prefijo);
+    texto.m_out += "\\'0" + QByteArray::number(nivel);
+    texto.escribirTexto(sufijo);
+    char longitud[8];
+    qsnprintf(longitud, sizeof longitud, "\\'%02x", int(prefijo.size() + 1 + sufijo.size()));
+    return "{\\leveltext" + QByteArray(longitud) + texto.m_out + ";}{\\levelnumbers\\'"
+           + QByteArray::number(prefijo.size() + 1, 16).rightJustified(2, '0') + ";}";
 }
 
 void EscritorRtf::escribirFrame(const QTextFrame *frame, bool enTabla)
@@ -219,8 +249,30 @@ void EscritorRtf::escribirCelda(const QTextTableCell &celda)
         escribirBloque(bloques[i], true, i + 1 < bloques.size() ? "\\par\r\n" : "\\cell\r\n");
 }
 
+// The paragraphs of the table of contents go out as the result of a TOC field.
+void EscritorRtf::abrirOCerrarIndice(const QTextBlock &bloque)
+{
+    const bool indice = bloque.blockFormat().boolProperty(PropiedadBloqueIndice);
+    if (indice == m_enIndice)
+        return;
+    if (indice)
+        m_out += "{\\field{\\*\\fldinst TOC \\\\o \"1-9\"}{\\fldrslt\r\n";
+    else
+        m_out += "}}\r\n";
+    m_enIndice = indice;
+}
+
+void EscritorRtf::cerrarIndice()
+{
+    if (m_enIndice)
+        m_out += "}}\r\n";
+    m_enIndice = false;
+}
+
 void EscritorRtf::escribirBloque(const QTextBlock &bloque, bool enTabla, const char *fin)
 {
+    if (!enTabla)
+        abrirOCerrarIndice(bloque);
     escribirPropiedadesParrafo(bloque, enTabla);
     if (bloque.textList())
         escribirTextoLista(bloque);
@@ -247,6 +299,8 @@ void EscritorRtf::escribirPropiedadesParrafo(const QTextBlock &bloque, bool enTa
         m_out += "\\ql";
     if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         m_out += "\\pagebb";
+    if (f.headingLevel() >= 1 && f.headingLevel() <= 9)
+        palabra("\\outlinelevel", f.headingLevel() - 1);
     if (bloque.textList()) {
         escribirLista(bloque);
     } else {

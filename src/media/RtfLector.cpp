@@ -53,6 +53,7 @@ struct Estado
     PropiedadesParrafo parrafo;
     int saltoUnicode = 1; // \uc
     bool campo = false;   // this group opened a \field
+    bool indice = false;  // inside the result of a table-of-contents field
 };
 
 struct Trozo
@@ -164,6 +165,8 @@ private:
     int m_contadorImagenes = 0;
     bool m_danado = false;
     int m_imagenesPerdidas = 0;
+    int m_modoCabeceraPie = 1;
+    int m_estiloEsquema = 0;
 };
 
 bool EsLetra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -179,6 +182,10 @@ bool LectorRtf::leer(const QByteArray &rtf, const PartesDocumentoRtf &partes, QS
         m_danado = true;
     while (!m_pila.empty())
         cerrarGrupo();
+    if (partes.cuerpo) {
+        partes.cuerpo->setProperty(PropiedadModoCabeceraPie, m_modoCabeceraPie);
+        partes.cuerpo->setProperty(PropiedadEstiloEsquema, m_estiloEsquema);
+    }
     QTextDocument *destinos[3] = {partes.cuerpo, partes.cabecera, partes.pie};
     for (int i = 0; i < 3; ++i) {
         if (!destinos[i])
@@ -351,6 +358,13 @@ void LectorRtf::control(const QByteArray &palabra, bool hayParametro, int parame
     m_saltoPendiente = 0;
     if (controlDestino(palabra))
         return;
+    if (asterisco && (palabra == "vandolinhfmode" || palabra == "vandolinoutline")) {
+        int &valor = palabra == "vandolinhfmode" ? m_modoCabeceraPie : m_estiloEsquema;
+        if (parametro >= 0 && parametro <= (palabra == "vandolinhfmode" ? 3 : 2))
+            valor = parametro; // anything else keeps the default
+        estado().destino = Destino::Saltar;
+        return;
+    }
     if (asterisco) {
         estado().destino = Destino::Saltar;
         return;
@@ -452,6 +466,8 @@ bool LectorRtf::controlDestino(const QByteArray &palabra)
     case Destino::ListaAntigua: e.parrafo.estiloAntiguo = QTextListFormat::ListDisc; break;
     case Destino::ResultadoCampo: {
         const QString instruccion = m_campos.isEmpty() ? QString() : m_campos.last().trimmed();
+        if (instruccion.startsWith(QLatin1String("TOC"), Qt::CaseInsensitive))
+            e.indice = true;
         if (instruccion.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) {
             QString destino = instruccion.mid(9).trimmed();
             if (destino.startsWith(QLatin1Char('"')))
@@ -544,6 +560,9 @@ bool LectorRtf::controlParrafo(const QByteArray &p, bool hayParametro, int n)
         if (!parte().actual.vacio())
             terminarParrafo();
         parte().saltoPagina = true;
+    } else if (p == "outlinelevel") {
+        if (n >= 0 && n < 9)
+            f.setHeadingLevel(n + 1);
     } else if (p == "pagebb") {
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     } else if (p == "ql") {
@@ -730,7 +749,13 @@ void LectorRtf::cerrarImagen(const Estado &padre)
         m_partes[padre.parte].actual.trozos.push_back(Trozo{QString(), padre.caracter, imagen, datos, tamano});
 }
 
-void LectorRtf::terminarParrafo() { terminarParrafo(parte(), estado().parrafo); }
+void LectorRtf::terminarParrafo()
+{
+    PropiedadesParrafo propiedades = estado().parrafo;
+    if (estado().indice)
+        propiedades.formato.setProperty(PropiedadBloqueIndice, true);
+    terminarParrafo(parte(), propiedades);
+}
 
 void LectorRtf::terminarParrafo(Parte &p, const PropiedadesParrafo &propiedades)
 {

@@ -13,6 +13,7 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "support/Fixtures.h"
+#include "RespuestasProcesador.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace vandolin;
+using pruebas::Respuestas;
 
 inline void PrintTo(const QString &texto, std::ostream *salida) { *salida << '"' << texto.toStdString() << '"'; }
 
@@ -137,8 +139,20 @@ TEST(PaginasDocRtf, PaginasAImprimirPorLados)
 
 TEST(OpcionesProcesador, BloqueConSusPosiciones)
 {
-    const tOpcionesProcesador defecto = Leer_Opciones_Procesador(QByteArray());
-    EXPECT_FALSE(defecto.barras[0].visible) << "an empty block reads as zeros";
+    // A block never written (empty or zeros only) reads as the defaults; once written, its zeros
+    // are values.
+    for (const QByteArray &nuevo : {QByteArray(), QByteArray(TamanoOpcionesProcesador, '\0')}) {
+        const tOpcionesProcesador defecto = Leer_Opciones_Procesador(nuevo);
+        EXPECT_TRUE(defecto.barras[0].visible);
+        EXPECT_TRUE(defecto.Ver(tVistaProcesador::Reglas));
+        EXPECT_EQ(defecto.periodoAutoguardado, 300000);
+    }
+    QByteArray escrito(TamanoOpcionesProcesador, '\0');
+    escrito[0] = 1;
+    const tOpcionesProcesador leido = Leer_Opciones_Procesador(escrito);
+    EXPECT_TRUE(leido.barras[0].visible);
+    EXPECT_FALSE(leido.barras[1].visible);
+    EXPECT_EQ(leido.periodoAutoguardado, 0);
     const tOpcionesProcesador nuevas;
     EXPECT_TRUE(nuevas.barras[9].visible);
     EXPECT_TRUE(nuevas.Ver(tVistaProcesador::LineasRejilla));
@@ -189,27 +203,6 @@ TEST(OpcionesProcesador, PeriodosYFormatos)
 }
 
 // ---- the window ----
-
-// Answers the questions the window asks, in order, and records them.
-class Respuestas
-{
-public:
-    explicit Respuestas(QList<bool> respuestas = {}) : m_respuestas(std::move(respuestas))
-    {
-        ManejadorAvisos m;
-        m.confirmar = [this](const QString &, const QString &texto, bool, BotonesAviso, TipoAviso) {
-            preguntas << texto;
-            return m_respuestas.isEmpty() ? false : m_respuestas.takeFirst();
-        };
-        m.avisar = [this](const QString &, const QString &texto, TipoAviso) { avisos << texto; };
-        Instalar_Manejador_Avisos(m);
-    }
-    ~Respuestas() { Instalar_Manejador_Avisos({}); }
-    QStringList preguntas, avisos;
-
-private:
-    QList<bool> m_respuestas;
-};
 
 const QString Descartar = QStringLiteral("The document has been modified.\r\rDo you want to DISCARD the changes and %1?");
 
