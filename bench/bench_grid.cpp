@@ -66,21 +66,15 @@ void crearDatos(const QString &carpeta)
     t.confirmar();
 }
 
-// The data folder follows the table definitions: an index they name and the file lacks is made.
+// The data folder follows the table definitions: an index they name and the file lacks is made,
+// as the program does when it opens a folder.
 void completarIndices(const QString &carpeta)
 {
     tConexionSqlCipher bd(carpeta);
     bd.Agregar_Clave(Clave);
-    for (const tDefTabla &t : Definiciones_Tablas_Locales()) {
-        if (!TablasMedidas.contains(t.nombre))
-            continue;
-        QStringList hay;
-        for (const tDefIndice &i : bd.leerDefinicion(t.nombre).indices)
-            hay << i.nombre.toLower();
-        for (const tDefIndice &i : t.indices)
-            if (!hay.contains(i.nombre.toLower()))
-                bd.ejecutar(bd.dialecto().Sentencia_Crear_Indice(t.nombre, i, t.nombre));
-    }
+    for (const tDefTabla &t : Definiciones_Tablas_Locales())
+        if (TablasMedidas.contains(t.nombre))
+            Crear_Indices_Que_Faltan(bd, t);
 }
 
 QString carpetaDatos()

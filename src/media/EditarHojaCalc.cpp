@@ -2,6 +2,8 @@
 
 #include "data/Dataset.h"
 #include "grids/ImprimirGrid.h"
+#include "grids/UtilDevExpress.h"
+#include "media/DialogosHojaCalc.h"
 #include "media/EditarHojaCalcModif.h"
 #include "media/FicheroXlsx.h"
 #include "media/FormulasHojaCalc.h"
@@ -14,6 +16,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QToolButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,12 +69,64 @@ void imprimirVista(tVistaHojaCalc *vista, const QString &titulo, bool imprimir)
     tModeloHojaCalc modelo(const_cast<tLibroCalculo *>(&libro));
     modelo.Fijar_Hoja(vista->Hoja_Actual());
     modelo.Fijar_Rango(rango.value_or(tRango{}));
-    QTableView tabla;
-    tabla.setObjectName(QStringLiteral("TablaImpresionHojaCalc"));
-    tabla.setModel(&modelo);
+    QWidget soporte;
+    auto *tabla = new QTableView(&soporte);
+    tabla->setObjectName(QStringLiteral("TablaImpresionHojaCalc"));
+    tabla->setModel(&modelo);
     for (int c = 0; c < modelo.columnCount(); ++c)
-        tabla.setColumnWidth(c, vista->Tabla()->columnWidth(rango.value_or(tRango{}).columna1 + c));
-    Imprimir_cxSpreadSheet(&tabla, titulo, imprimir);
+        tabla->setColumnWidth(c, vista->Tabla()->columnWidth(rango.value_or(tRango{}).columna1 + c));
+    // The printed copy gets a helper like the sheet's on screen (same kind, same texts), so that
+    // its pages carry the same header and footer; it is not registered, which would give a
+    // throw-away table the grid menu and a stored layout.
+    if (const tInfocxGrid *info = Info_Grid(vista)) {
+        const QString prefijo = info->objectName().chopped(vista->objectName().size());
+        auto *copia = new tInfocxGrid(&soporte, tabla, prefijo);
+        copia->titulo = info->titulo;
+        copia->usuario = info->usuario;
+        copia->impresora = info->impresora;
+        copia->textoCabecera = info->textoCabecera;
+        copia->textoPie = info->textoPie;
+    }
+    Imprimir_cxSpreadSheet(tabla, titulo, imprimir);
+}
+
+std::optional<QColor> elegirColor(QWidget *padre, const QColor &actual)
+{
+    const QColor c = QColorDialog::getColor(actual, padre);
+    return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
+std::optional<tEstiloCelda> formatoCeldas(QWidget *padre, const tEstiloCelda &estilo, double ejemplo)
+{
+    TFormFormatoCeldas dialogo(estilo, ejemplo, padre);
+    return dialogo.exec() == QDialog::Accepted ? std::optional<tEstiloCelda>(dialogo.Estilo()) : std::nullopt;
+}
+
+std::optional<std::pair<int, bool>> moverCopiarHoja(QWidget *padre, const tLibroCalculo &libro, int hoja)
+{
+    TFormMoverCopiarHoja dialogo(libro, hoja, padre);
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::make_pair(dialogo.Destino(), dialogo.Copia());
+}
+
+int elegirHojaOculta(QWidget *padre, const QStringList &ocultas)
+{
+    bool ok = false;
+    const QString hoja = QInputDialog::getItem(padre, QStringLiteral("Unhide"), QStringLiteral("Unhide sheet:"), ocultas, 0,
+                                               false, &ok);
+    return ok ? int(ocultas.indexOf(hoja)) : -1;
+}
+
+bool configurarPagina(QWidget *padre, QPageLayout &pagina)
+{
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setPageLayout(pagina);
+    QPageSetupDialog dialogo(&impresora, padre);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    pagina = impresora.pageLayout();
+    return true;
 }
 
 } // namespace
@@ -85,6 +148,11 @@ tServiciosHojaCalc &Servicios_Hoja_Calc()
                                          QLineEdit::Normal, actual);
         };
         d.imprimir = imprimirVista;
+        d.elegirColor = elegirColor;
+        d.formatoCeldas = formatoCeldas;
+        d.moverCopiarHoja = moverCopiarHoja;
+        d.elegirHojaOculta = elegirHojaOculta;
+        d.configurarPagina = configurarPagina;
         return d;
     }();
     return s;
@@ -107,13 +175,29 @@ TFormEditarHojaCalc::TFormEditarHojaCalc(const tParametrosHojaCalc &parametros, 
     m_vista->Modelo()->alEntrar = [this](int fila, int columna, const QString &texto) {
         return entrarCelda(fila, columna, texto);
     };
+    m_pagina = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    m_impresora = new QObject(this);
+    m_impresora->setObjectName(QStringLiteral("ImpresoraHojaCalc"));
+    m_impresora->setProperty("pagina", QVariant::fromValue(m_pagina));
     crearAcciones();
+    crearAccionesFormato();
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(2, 2, 2, 2);
     crearBarras();
+    crearListasHistoria();
+    crearBarraCelda();
     capa->addWidget(m_vista, 1);
     leerOpciones();
     HojaCalc_SoloLectura(m_vista, m_p.modo == 0);
+    Inicializar_cxSpreadSheet(m_vista, this, m_p.usuario, m_p.titulo, m_impresora, m_p.cabecera, m_p.pie);
+    connect(m_vista->Tabla()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormEditarHojaCalc::actualizarCajas);
+    connect(m_vista->Tabla()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormEditarHojaCalc::actualizarCajas);
+    connect(m_vista, &tVistaHojaCalc::hojaCambiada, this, [this] {
+        actualizarCajas();
+        actualizarEstado();
+    });
     Comportamiento()->Completar_Creacion();
     m_cargando = true;
     if (Es_De_Registro() && m_p.modo != 2) {
@@ -124,6 +208,7 @@ TFormEditarHojaCalc::TFormEditarHojaCalc(const tParametrosHojaCalc &parametros, 
         m_cargando = false;
     }
     actualizarEstado();
+    actualizarCajas();
     m_vista->Tabla()->setFocus();
 }
 
@@ -278,6 +363,9 @@ void TFormEditarHojaCalc::crearBarras()
                                      "AccSeparar"})->actions())
         if (!a->isSeparator() && !m_edicion.contains(a))
             m_edicion.append(a);
+    for (QAction *a : crearBarraFormato()->actions())
+        if (!a->isSeparator() && !m_edicion.contains(a))
+            m_edicion.append(a);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,9 +408,14 @@ void TFormEditarHojaCalc::actualizarEstado()
         a->setEnabled(edicion);
     Accion("AccDeshacer")->setEnabled(edicion && !m_deshacer.empty());
     Accion("AccRehacer")->setEnabled(edicion && !m_rehacer.empty());
+    if (QAction *a = Accion(QStringLiteral("BtnListaDeshacerAccion")))
+        a->setEnabled(edicion && !m_deshacer.empty());
+    if (QAction *a = Accion(QStringLiteral("BtnListaRehacerAccion")))
+        a->setEnabled(edicion && !m_rehacer.empty());
     Accion("AccGuardarCerrar")->setEnabled(edicion && m_modificado);
     Accion("AccGuardar")->setEnabled(!Es_De_Registro() && m_modificado);
     Accion("AccQuitarArea")->setEnabled(m_vista->Libro().Hoja(m_vista->Hoja_Actual()).areaImpresion.has_value());
+    actualizarCajas();
 }
 
 void TFormEditarHojaCalc::guardarPaso()
@@ -519,22 +612,72 @@ void TFormEditarHojaCalc::Nuevo()
 
 void TFormEditarHojaCalc::Deshacer()
 {
-    if (m_p.modo == 0 || m_deshacer.empty())
-        return;
-    m_rehacer.push_back(m_vista->Libro());
-    m_vista->Libro() = m_deshacer.back();
-    m_deshacer.pop_back();
-    despuesCambio();
+    Deshacer_Pasos(1);
 }
 
 void TFormEditarHojaCalc::Rehacer()
 {
-    if (m_p.modo == 0 || m_rehacer.empty())
+    Rehacer_Pasos(1);
+}
+
+namespace {
+// Moves `pasos` books from one history to the other, the current book going first.
+bool pasarHistoria(std::deque<tLibroCalculo> &desde, std::deque<tLibroCalculo> &hacia, tLibroCalculo &libro, int pasos)
+{
+    if (pasos <= 0 || desde.empty())
+        return false;
+    for (int i = 0; i < pasos && !desde.empty(); ++i) {
+        hacia.push_back(std::move(libro));
+        libro = std::move(desde.back());
+        desde.pop_back();
+    }
+    return true;
+}
+} // namespace
+
+void TFormEditarHojaCalc::Deshacer_Pasos(int pasos)
+{
+    if (m_p.modo != 0 && pasarHistoria(m_deshacer, m_rehacer, m_vista->Libro(), pasos))
+        despuesCambio();
+}
+
+void TFormEditarHojaCalc::Rehacer_Pasos(int pasos)
+{
+    if (m_p.modo != 0 && pasarHistoria(m_rehacer, m_deshacer, m_vista->Libro(), pasos))
+        despuesCambio();
+}
+
+void TFormEditarHojaCalc::crearListasHistoria()
+{
+    auto *barra = findChild<QToolBar *>(QStringLiteral("BarraArchivo"));
+    if (!barra)
         return;
-    m_deshacer.push_back(m_vista->Libro());
-    m_vista->Libro() = m_rehacer.back();
-    m_rehacer.pop_back();
-    despuesCambio();
+    const auto lista = [this, barra](const char *nombre, const char *menu, const char *texto, bool deshacer) {
+        auto *boton = new QToolButton(barra);
+        boton->setObjectName(QString::fromLatin1(nombre));
+        boton->setPopupMode(QToolButton::InstantPopup);
+        boton->setArrowType(Qt::DownArrow);
+        auto *m = new QMenu(boton);
+        m->setObjectName(QString::fromLatin1(menu));
+        boton->setMenu(m);
+        const QString formato = QString::fromLatin1(texto);
+        connect(m, &QMenu::aboutToShow, this, [this, m, formato, deshacer] {
+            m->clear();
+            const int pasos = int(deshacer ? m_deshacer.size() : m_rehacer.size());
+            for (int n = 1; n <= std::min(pasos, EntradasListaHistoria); ++n)
+                connect(m->addAction(formato.arg(n)), &QAction::triggered, this,
+                        [this, n, deshacer] { deshacer ? Deshacer_Pasos(n) : Rehacer_Pasos(n); });
+        });
+        QAction *despues = Accion(deshacer ? QStringLiteral("AccDeshacer") : QStringLiteral("AccRehacer"));
+        const int i = int(barra->actions().indexOf(despues));
+        QAction *siguiente = i + 1 < barra->actions().size() ? barra->actions().at(i + 1) : nullptr;
+        QAction *accion = siguiente ? barra->insertWidget(siguiente, boton) : barra->addWidget(boton);
+        accion->setObjectName(QString::fromLatin1(nombre) + QStringLiteral("Accion"));
+        m_acciones.insert(accion->objectName(), accion);
+        m_edicion.append(accion);
+    };
+    lista("BtnListaDeshacer", "MenuDeshacer", "Undo %1 actions", true);
+    lista("BtnListaRehacer", "MenuRehacer", "Redo %1 actions", false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,7 +757,7 @@ void TFormEditarHojaCalc::Borrar_Hoja()
     despuesCambio();
 }
 
-void TFormEditarHojaCalc::Combinar(bool combinar)
+void TFormEditarHojaCalc::Combinar(bool combinar, bool centrar)
 {
     const std::optional<tRango> r = m_vista->Rango_Seleccionado();
     if (m_p.modo == 0 || !r)
@@ -629,7 +772,8 @@ void TFormEditarHojaCalc::Combinar(bool combinar)
     }
     if (combinar && !r->esCelda()) {
         h.combinadas.append(*r);
-        h.Celda_Editable(r->fila1, r->columna1).estilo.alineacionH = AlineacionH::Centro;
+        if (centrar)
+            h.Celda_Editable(r->fila1, r->columna1).estilo.alineacionH = AlineacionH::Centro;
     }
     despuesCambio();
 }
@@ -783,6 +927,373 @@ void TFormEditarHojaCalc::Imprimir(bool imprimir)
 {
     if (Servicios_Hoja_Calc().imprimir)
         Servicios_Hoja_Calc().imprimir(m_vista, Titulo_Impresion(), imprimir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatting
+
+void TFormEditarHojaCalc::crearAccionesFormato()
+{
+    using T = TFormEditarHojaCalc;
+    nuevaAccion("AccFormatoCeldas", "Format cells...", &T::Formato_Celdas, true);
+    nuevaAccion("AccColorFuente", "Font color", &T::Elegir_Color_Texto, true);
+    const struct { const char *nombre, *texto; AlineacionH alineacion; } alineaciones[] = {
+        {"AccAlinearIzquierda", "Align left", AlineacionH::Izquierda},
+        {"AccAlinearCentro", "Center", AlineacionH::Centro},
+        {"AccAlinearDerecha", "Align right", AlineacionH::Derecha}};
+    for (const auto &a : alineaciones) {
+        const AlineacionH alineacion = a.alineacion;
+        QAction *accion = nuevaAccion(a.nombre, a.texto, nullptr, true);
+        accion->setCheckable(true);
+        // Pressing the pressed button gives the cells back their general alignment.
+        connect(accion, &QAction::triggered, this,
+                [this, alineacion](bool pulsado) { Alinear(pulsado ? alineacion : AlineacionH::General); });
+    }
+    const struct { const char *nombre, *texto; TipoBordes tipo; } bordes[] = {
+        {"AccBordeNinguno", "No border", TipoBordes::Ninguno}, {"AccBordeTodos", "All borders", TipoBordes::Todos},
+        {"AccBordeExterior", "Outside borders", TipoBordes::Exterior}, {"AccBordeIzquierdo", "Left border", TipoBordes::Izquierdo},
+        {"AccBordeSuperior", "Top border", TipoBordes::Superior}, {"AccBordeDerecho", "Right border", TipoBordes::Derecho},
+        {"AccBordeInferior", "Bottom border", TipoBordes::Inferior},
+        {"AccBordeGrueso", "Thick box border", TipoBordes::GruesoExterior},
+        {"AccBordeDobleInferior", "Bottom double border", TipoBordes::DobleInferior}};
+    for (const auto &b : bordes) {
+        const TipoBordes tipo = b.tipo;
+        connect(nuevaAccion(b.nombre, b.texto, nullptr, true), &QAction::triggered, this, [this, tipo] { Aplicar_Bordes(tipo); });
+    }
+    connect(nuevaAccion("AccAutoajustar", "AutoFit selection", nullptr, true), &QAction::triggered, this,
+            [this] { Autoajustar(false); });
+    connect(nuevaAccion("AccAutoajustarFilas", "AutoFit row height", nullptr, true), &QAction::triggered, this,
+            [this] { Autoajustar(true); });
+    connect(nuevaAccion("AccAnchoDefecto", "Default column width", nullptr, true), &QAction::triggered, this,
+            [this] { Tamano_Defecto(false); });
+    connect(nuevaAccion("AccAltoDefecto", "Default row height ", nullptr, true), &QAction::triggered, this,
+            [this] { Tamano_Defecto(true); });
+    connect(nuevaAccion("AccCombinarCeldas", "Merge cells", nullptr, true), &QAction::triggered, this,
+            [this] { Combinar(true, false); });
+    connect(nuevaAccion("AccSepararCombinadas", "Split merged cells", nullptr, true), &QAction::triggered, this,
+            [this] { Combinar(false); });
+    nuevaAccion("AccMoverCopiarHoja", "&Move or Copy...", &T::Mover_Copiar_Hoja, true);
+    nuevaAccion("AccOcultarHoja", "Hide", &T::Ocultar_Hoja, true);
+    nuevaAccion("AccMostrarHoja", "Show", &T::Mostrar_Hoja, true);
+    nuevaAccion("AccConfigurarPagina", "Print Set&up...", &T::Configurar_Pagina, false);
+    // The style buttons show the current cell's state.
+    for (const char *n : {"AccNegrita", "AccCursiva", "AccSubrayado", "AccTachado"})
+        Accion(QString::fromLatin1(n))->setCheckable(true);
+    // The sheet commands on the tabs' own menu.
+    m_vista->Pestanas()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *n : {"AccNuevaHoja", "AccRenombrarHoja", "AccBorrarHoja", "AccMoverCopiarHoja", "AccOcultarHoja",
+                          "AccMostrarHoja"})
+        m_vista->Pestanas()->addAction(Accion(QString::fromLatin1(n)));
+}
+
+QToolBar *TFormEditarHojaCalc::crearBarraFormato()
+{
+    auto *b = new QToolBar(QStringLiteral("Format"), this);
+    b->setObjectName(QStringLiteral("BarraFuente"));
+    m_cajaFuente = new QFontComboBox(b);
+    m_cajaFuente->setObjectName(QStringLiteral("CbFuente"));
+    m_cajaFuente->setFontFilters(QFontComboBox::ScalableFonts | QFontComboBox::NonScalableFonts);
+    m_cajaFuente->setCurrentFont(QFont(m_vista->Libro().fuenteDefecto));
+    connect(m_cajaFuente, &QFontComboBox::currentFontChanged, this, [this](const QFont &f) { Fijar_Fuente(f.family()); });
+    m_cajaTamano = new QComboBox(b);
+    m_cajaTamano->setObjectName(QStringLiteral("CbTamano"));
+    m_cajaTamano->setEditable(true);
+    for (int t : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        m_cajaTamano->addItem(QString::number(t));
+    m_cajaTamano->setCurrentText(QStringLiteral("10"));
+    connect(m_cajaTamano, &QComboBox::textActivated, this, [this](const QString &t) {
+        bool ok = false;
+        const double puntos = t.toDouble(&ok);
+        if (ok && puntos >= 1 && puntos <= 409)
+            Fijar_Tamano(puntos);
+        else
+            actualizarCajas();
+    });
+    b->addWidget(m_cajaFuente);
+    b->addWidget(m_cajaTamano);
+    b->addAction(Accion("AccColorFuente"));
+    b->addSeparator();
+    for (const char *n : {"AccAlinearIzquierda", "AccAlinearCentro", "AccAlinearDerecha"})
+        b->addAction(Accion(QString::fromLatin1(n)));
+    auto *bordes = new QToolButton(b);
+    bordes->setObjectName(QStringLiteral("BtnBordes"));
+    bordes->setText(QStringLiteral("Borders"));
+    bordes->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(bordes);
+    menu->setObjectName(QStringLiteral("MenuBordes"));
+    for (const char *n : {"AccBordeNinguno", "AccBordeTodos", "AccBordeExterior", "AccBordeIzquierdo", "AccBordeSuperior",
+                          "AccBordeDerecho", "AccBordeInferior", "AccBordeGrueso", "AccBordeDobleInferior"})
+        menu->addAction(Accion(QString::fromLatin1(n)));
+    bordes->setMenu(menu);
+    b->addWidget(bordes);
+    b->addSeparator();
+    for (const char *n : {"AccFormatoCeldas", "AccAutoajustar", "AccAutoajustarFilas", "AccAnchoDefecto", "AccAltoDefecto",
+                          "AccCombinarCeldas", "AccSepararCombinadas", "|", "AccMoverCopiarHoja", "AccOcultarHoja",
+                          "AccMostrarHoja", "|", "AccConfigurarPagina"})
+        qstrcmp(n, "|") == 0 ? void(b->addSeparator()) : b->addAction(Accion(QString::fromLatin1(n)));
+    layout()->addWidget(b);
+    return b;
+}
+
+void TFormEditarHojaCalc::crearBarraCelda()
+{
+    auto *b = new QToolBar(QStringLiteral("Cell"), this);
+    b->setObjectName(QStringLiteral("BarraCelda"));
+    const auto caja = [b](const char *nombre, int ancho) {
+        auto *e = new QLineEdit(b);
+        e->setObjectName(QString::fromLatin1(nombre));
+        e->setFixedWidth(ancho);
+        return e;
+    };
+    m_cajaCelda = caja("EdCelda", 70);
+    m_cajaCelda->setToolTip(QStringLiteral("Cell"));
+    m_cajaSeleccion = caja("EdSeleccion", 110);
+    m_cajaSeleccion->setToolTip(QStringLiteral("Selection cells"));
+    for (QLineEdit *e : {m_cajaCelda, m_cajaSeleccion})
+        connect(e, &QLineEdit::returnPressed, this, [this, e] {
+            if (Ir_A_Celda(e->text()))
+                m_vista->Tabla()->setFocus();
+        });
+    auto *etiqueta = new QLabel(QStringLiteral(" Cell &text  = "), b);
+    etiqueta->setObjectName(QStringLiteral("LblTextoCelda"));
+    m_cajaTexto = new QLineEdit(b);
+    m_cajaTexto->setObjectName(QStringLiteral("EdTextoCelda"));
+    etiqueta->setBuddy(m_cajaTexto);
+    connect(m_cajaTexto, &QLineEdit::returnPressed, this, &TFormEditarHojaCalc::entrarTextoCaja);
+    b->addWidget(m_cajaCelda);
+    b->addWidget(m_cajaSeleccion);
+    b->addWidget(etiqueta);
+    b->addWidget(m_cajaTexto);
+    layout()->addWidget(b);
+}
+
+void TFormEditarHojaCalc::actualizarCajas()
+{
+    if (!m_cajaCelda)
+        return;
+    const QModelIndex actual = m_vista->Tabla()->currentIndex();
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    m_cajaCelda->setText(actual.isValid() ? Referencia_Celda(actual.row(), actual.column()) : QString());
+    m_cajaSeleccion->setText(r ? Referencia_Rango(*r) : QString());
+    m_cajaTexto->setText(actual.isValid() ? m_vista->Libro().Texto_Edicion(m_vista->Hoja_Actual(), actual.row(), actual.column())
+                                          : QString());
+    m_cajaTexto->setReadOnly(m_p.modo == 0);
+    const tCelda *c = actual.isValid() ? m_vista->Libro().Hoja(m_vista->Hoja_Actual()).Celda(actual.row(), actual.column()) : nullptr;
+    const tEstiloCelda e = c ? c->estilo : tEstiloCelda();
+    {
+        const QSignalBlocker b1(m_cajaFuente), b2(m_cajaTamano);
+        m_cajaFuente->setCurrentFont(QFont(e.fuente.isEmpty() ? m_vista->Libro().fuenteDefecto : e.fuente));
+        m_cajaTamano->setCurrentText(QString::number(e.tamano > 0 ? e.tamano : m_vista->Libro().tamanoDefecto));
+    }
+    Accion("AccNegrita")->setChecked(e.negrita);
+    Accion("AccCursiva")->setChecked(e.cursiva);
+    Accion("AccSubrayado")->setChecked(e.subrayado);
+    Accion("AccTachado")->setChecked(e.tachado);
+    Accion("AccAlinearIzquierda")->setChecked(e.alineacionH == AlineacionH::Izquierda);
+    Accion("AccAlinearCentro")->setChecked(e.alineacionH == AlineacionH::Centro);
+    Accion("AccAlinearDerecha")->setChecked(e.alineacionH == AlineacionH::Derecha);
+}
+
+void TFormEditarHojaCalc::entrarTextoCaja()
+{
+    const QModelIndex actual = m_vista->Tabla()->currentIndex();
+    if (m_p.modo == 0 || !actual.isValid())
+        return;
+    m_vista->Modelo()->setData(actual, m_cajaTexto->text(), Qt::EditRole);
+    actualizarCajas();
+}
+
+bool TFormEditarHojaCalc::Ir_A_Celda(const QString &referencia)
+{
+    if (m_vista->Ir_A(referencia)) {
+        actualizarCajas();
+        return true;
+    }
+    Avisar(QString(), QStringLiteral("\"%1\" is not a cell or a block of cells (for example B3 or A1:C4).").arg(referencia.trimmed()),
+           TipoAviso::Advertencia);
+    actualizarCajas();
+    return false;
+}
+
+void TFormEditarHojaCalc::Formato_Celdas()
+{
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    if (m_p.modo == 0 || !r)
+        return;
+    const tCelda *c = m_vista->Libro().Hoja(m_vista->Hoja_Actual()).Celda(r->fila1, r->columna1);
+    const tEstiloCelda antes = c ? c->estilo : tEstiloCelda();
+    const double ejemplo = c && c->valor.tipo == tValor::Tipo::Numero ? c->valor.numero : 1234.5;
+    const std::optional<tEstiloCelda> despues = Servicios_Hoja_Calc().formatoCeldas(this, antes, ejemplo);
+    if (!despues || *despues == antes)
+        return;
+    Cambiar_Estilo([&](tEstiloCelda &e) { Aplicar_Cambios_Estilo(antes, *despues, e); });
+}
+
+void TFormEditarHojaCalc::Aplicar_Bordes(TipoBordes tipo)
+{
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    if (m_p.modo == 0 || !r)
+        return;
+    guardarPaso();
+    tHojaCalculo &h = m_vista->Libro().Hoja(m_vista->Hoja_Actual());
+    for (int f = r->fila1; f <= r->fila2; ++f) {
+        for (int c = r->columna1; c <= r->columna2; ++c) {
+            // The sides of this cell that lie on the selection's outline.
+            const int exterior = (c == r->columna1 ? BordeIzquierdo : 0) | (f == r->fila1 ? BordeSuperior : 0)
+                               | (c == r->columna2 ? BordeDerecho : 0) | (f == r->fila2 ? BordeInferior : 0);
+            int lados = 0;
+            EstiloBorde estilo = EstiloBorde::Fino;
+            switch (tipo) {
+            case TipoBordes::Ninguno: break;
+            case TipoBordes::Todos: lados = BordesTodos; break;
+            case TipoBordes::Exterior: lados = exterior; break;
+            case TipoBordes::GruesoExterior: lados = exterior; estilo = EstiloBorde::Grueso; break;
+            case TipoBordes::Izquierdo: lados = exterior & BordeIzquierdo; break;
+            case TipoBordes::Superior: lados = exterior & BordeSuperior; break;
+            case TipoBordes::Derecho: lados = exterior & BordeDerecho; break;
+            case TipoBordes::Inferior: lados = exterior & BordeInferior; break;
+            case TipoBordes::DobleInferior: lados = exterior & BordeInferior; estilo = EstiloBorde::Doble; break;
+            }
+            // Nothing to add here, or nothing to take off a cell that does not exist.
+            if ((tipo != TipoBordes::Ninguno && lados == 0) || (tipo == TipoBordes::Ninguno && !h.Celda(f, c)))
+                continue;
+            tEstiloCelda &e = h.Celda_Editable(f, c).estilo;
+            if (tipo == TipoBordes::Ninguno || tipo == TipoBordes::Todos)
+                e.bordes = lados;
+            else
+                e.bordes |= lados;
+            e.estiloBorde = estilo;
+        }
+    }
+    despuesCambio();
+}
+
+void TFormEditarHojaCalc::Alinear(AlineacionH alineacion)
+{
+    Cambiar_Estilo([alineacion](tEstiloCelda &e) { e.alineacionH = alineacion; });
+    actualizarCajas();
+}
+
+void TFormEditarHojaCalc::Fijar_Fuente(const QString &fuente)
+{
+    Cambiar_Estilo([fuente](tEstiloCelda &e) { e.fuente = fuente; });
+}
+
+void TFormEditarHojaCalc::Fijar_Tamano(double puntos)
+{
+    Cambiar_Estilo([puntos](tEstiloCelda &e) { e.tamano = puntos; });
+}
+
+void TFormEditarHojaCalc::Elegir_Color_Texto()
+{
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    if (m_p.modo == 0 || !r)
+        return;
+    const tCelda *c = m_vista->Libro().Hoja(m_vista->Hoja_Actual()).Celda(r->fila1, r->columna1);
+    const QColor actual = c && c->estilo.colorTexto >= 0 ? QColor(QRgb(c->estilo.colorTexto)) : QColor(Qt::black);
+    if (const std::optional<QColor> color = Servicios_Hoja_Calc().elegirColor(this, actual)) {
+        const qint64 rgb = qint64(color->rgb() & 0xFFFFFF);
+        Cambiar_Estilo([rgb](tEstiloCelda &e) { e.colorTexto = rgb; });
+    }
+}
+
+void TFormEditarHojaCalc::Autoajustar(bool filas)
+{
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    if (m_p.modo == 0 || !r)
+        return;
+    guardarPaso();
+    m_vista->Autoajustar(*r, filas);
+    despuesCambio();
+}
+
+void TFormEditarHojaCalc::Tamano_Defecto(bool filas)
+{
+    const std::optional<tRango> r = m_vista->Rango_Seleccionado();
+    if (m_p.modo == 0 || !r)
+        return;
+    guardarPaso();
+    tHojaCalculo &h = m_vista->Libro().Hoja(m_vista->Hoja_Actual());
+    for (int i = filas ? r->fila1 : r->columna1; i <= (filas ? r->fila2 : r->columna2); ++i)
+        filas ? void(h.altosFila.remove(i)) : void(h.anchosColumna.remove(i));
+    despuesCambio();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+void TFormEditarHojaCalc::Mover_Copiar_Hoja()
+{
+    if (m_p.modo == 0)
+        return;
+    tLibroCalculo &libro = m_vista->Libro();
+    const int hoja = m_vista->Hoja_Actual();
+    const auto eleccion = Servicios_Hoja_Calc().moverCopiarHoja(this, libro, hoja);
+    if (!eleccion)
+        return;
+    const auto [antesDe, copia] = *eleccion;
+    const int destino = qBound(0, antesDe, libro.Num_Hojas());
+    // Moving a sheet before itself or before the next one leaves the book as it is.
+    if (!copia && (destino == hoja || destino == hoja + 1))
+        return;
+    guardarPaso();
+    int nueva;
+    if (copia) {
+        nueva = libro.Copiar_Hoja(hoja, destino);
+    } else {
+        nueva = destino > hoja ? destino - 1 : destino;
+        libro.Mover_Hoja(hoja, nueva);
+    }
+    despuesCambio();
+    m_vista->Fijar_Hoja(nueva);
+    actualizarEstado();
+}
+
+void TFormEditarHojaCalc::Ocultar_Hoja()
+{
+    if (m_p.modo == 0)
+        return;
+    tLibroCalculo &libro = m_vista->Libro();
+    const int hoja = m_vista->Hoja_Actual();
+    if (libro.Num_Hojas_Visibles() <= 1) {
+        Avisar(QString(), QStringLiteral("A workbook must keep at least one visible sheet."), TipoAviso::Advertencia);
+        return;
+    }
+    guardarPaso();
+    libro.Ocultar_Hoja(hoja, true);
+    despuesCambio();
+}
+
+void TFormEditarHojaCalc::Mostrar_Hoja()
+{
+    if (m_p.modo == 0)
+        return;
+    tLibroCalculo &libro = m_vista->Libro();
+    QStringList nombres;
+    QList<int> indices;
+    for (int i = 0; i < libro.Num_Hojas(); ++i)
+        if (libro.Hoja(i).oculta) {
+            nombres << libro.Hoja(i).nombre;
+            indices << i;
+        }
+    if (nombres.isEmpty()) {
+        Avisar(QString(), QStringLiteral("No sheet of this workbook is hidden."), TipoAviso::Informacion);
+        return;
+    }
+    const int elegida = Servicios_Hoja_Calc().elegirHojaOculta(this, nombres);
+    if (elegida < 0 || elegida >= indices.size())
+        return;
+    guardarPaso();
+    libro.Ocultar_Hoja(indices[elegida], false);
+    despuesCambio();
+    m_vista->Fijar_Hoja(indices[elegida]);
+    actualizarEstado();
+}
+
+void TFormEditarHojaCalc::Configurar_Pagina()
+{
+    if (Servicios_Hoja_Calc().configurarPagina && Servicios_Hoja_Calc().configurarPagina(this, m_pagina))
+        m_impresora->setProperty("pagina", QVariant::fromValue(m_pagina));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,14 +9,19 @@
 #include "shell/FormBase.h"
 #include "shell/FormComun.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <QPageLayout>
 
 #include <deque>
 #include <functional>
 #include <optional>
 
 class QAction;
+class QComboBox;
+class QFontComboBox;
+class QLineEdit;
 class QToolBar;
 
 namespace vandolin {
@@ -34,7 +39,21 @@ struct tServiciosHojaCalc
     std::function<QString(QWidget *padre, const QString &actual)> pedirNombreHoja;
     // Prints or previews the current sheet of a view with a title.
     std::function<void(tVistaHojaCalc *vista, const QString &titulo, bool imprimir)> imprimir;
+    // A colour (nullopt when cancelled).
+    std::function<std::optional<QColor>(QWidget *padre, const QColor &actual)> elegirColor;
+    // The "Format cells" dialog on the style of the selection's first cell; nullopt when cancelled.
+    std::function<std::optional<tEstiloCelda>(QWidget *padre, const tEstiloCelda &estilo, double ejemplo)> formatoCeldas;
+    // The "Move or Copy" dialog: the index to place the sheet before (the number of sheets: at
+    // the end) and whether to copy it; nullopt when cancelled.
+    std::function<std::optional<std::pair<int, bool>>(QWidget *padre, const tLibroCalculo &libro, int hoja)> moverCopiarHoja;
+    // One of the hidden sheets' names to show again; -1 when cancelled.
+    std::function<int(QWidget *padre, const QStringList &ocultas)> elegirHojaOculta;
+    // The page set-up dialog on a page layout; false when cancelled.
+    std::function<bool(QWidget *padre, QPageLayout &pagina)> configurarPagina;
 };
+
+// The ready-made borders of the "Borders" drop-down.
+enum class TipoBordes { Ninguno, Todos, Exterior, Izquierdo, Superior, Derecho, Inferior, GruesoExterior, DobleInferior };
 tServiciosHojaCalc &Servicios_Hoja_Calc();
 
 class TFormEditarHojaCalc : public tFormBase<QDialog>
@@ -68,6 +87,11 @@ public:
     void Nuevo();
     void Deshacer();
     void Rehacer();
+    // Undoes or redoes several steps at once (the history drop-downs); in one step of the window.
+    void Deshacer_Pasos(int pasos);
+    void Rehacer_Pasos(int pasos);
+    // The history drop-downs show this many entries at most.
+    static constexpr int EntradasListaHistoria = 25;
     void Insertar_Celdas();
     void Borrar_Celdas();
     void Insertar_Entero(ModoDesplazamiento modo);
@@ -79,7 +103,8 @@ public:
     void Quitar_Area_Impresion();
     void Imprimir(bool imprimir);
     void Recalcular();
-    void Combinar(bool combinar);
+    // Merges the selection (centred unless `centrar` is false), or splits the merged blocks it touches.
+    void Combinar(bool combinar, bool centrar = true);
     void Ordenar(bool ascendente);
     void Cambiar_Estilo(const std::function<void(tEstiloCelda &)> &cambio);
     // Hides or shows the selected rows (filas) or columns; locks or unlocks them as the frozen
@@ -89,6 +114,31 @@ public:
     void Copiar(bool cortar);
     void Pegar();
     int Pasos_Deshacer() const { return int(m_deshacer.size()); }
+
+    // --- formatting and sheets
+    void Formato_Celdas();
+    void Aplicar_Bordes(TipoBordes tipo);
+    void Alinear(AlineacionH alineacion);
+    void Fijar_Fuente(const QString &fuente);
+    void Fijar_Tamano(double puntos);
+    void Elegir_Color_Texto();
+    // Fits the selected columns (filas false) or rows to their content; gives them back the
+    // default size.
+    void Autoajustar(bool filas);
+    void Tamano_Defecto(bool filas);
+    void Mover_Copiar_Hoja();
+    void Ocultar_Hoja();
+    void Mostrar_Hoja();
+    void Configurar_Pagina();
+    // The page layout of the window's printer (A4 portrait until set up).
+    QPageLayout Pagina() const { return m_pagina; }
+    // Selects what a typed reference names; a bad one is refused with a message.
+    bool Ir_A_Celda(const QString &referencia);
+    QLineEdit *Caja_Celda() const { return m_cajaCelda; }
+    QLineEdit *Caja_Seleccion() const { return m_cajaSeleccion; }
+    QLineEdit *Caja_Texto() const { return m_cajaTexto; }
+    QFontComboBox *Caja_Fuente() const { return m_cajaFuente; }
+    QComboBox *Caja_Tamano() const { return m_cajaTamano; }
 
     // Loads the record's workbook (run once the window is visible).
     void Cargar_Registro();
@@ -111,6 +161,13 @@ private:
     void leerOpciones();
     void guardarOpciones();
     void limpiarDespuesCarga(bool marcarModificado);
+    void crearAccionesFormato();
+    void crearBarraCelda();
+    void crearListasHistoria();
+    QToolBar *crearBarraFormato();
+    // The boxes and buttons follow the current cell.
+    void actualizarCajas();
+    void entrarTextoCaja();
 
     tParametrosHojaCalc m_p;
     tVistaHojaCalc *m_vista = nullptr;
@@ -121,6 +178,11 @@ private:
     bool m_modificado = false;
     bool m_cambiado = false;
     bool m_cargando = true;
+    QLineEdit *m_cajaCelda = nullptr, *m_cajaSeleccion = nullptr, *m_cajaTexto = nullptr;
+    QFontComboBox *m_cajaFuente = nullptr;
+    QComboBox *m_cajaTamano = nullptr;
+    QObject *m_impresora = nullptr;
+    QPageLayout m_pagina;
 };
 
 // Creates the window, shows it modally and frees it; true when it closed with OK.  A second

@@ -28,8 +28,15 @@ QString claveEstilo(const tEstiloCelda &e)
         .arg(e.tamano)
         .arg(int(e.negrita)).arg(int(e.cursiva)).arg(int(e.subrayado)).arg(int(e.tachado))
         .arg(e.colorTexto).arg(e.colorFondo)
-        .arg(int(e.alineacionH)).arg(int(e.alineacionV)).arg(e.bordes);
+        .arg(int(e.alineacionH)).arg(int(e.alineacionV)).arg(e.bordes)
+        + QStringLiteral("|%1|%2|%3%4%5").arg(int(e.estiloBorde)).arg(e.colorBorde)
+              .arg(int(e.ajustarTexto)).arg(int(e.bloqueada)).arg(int(e.formulaOculta));
 }
+
+// The file's line style of each border style, in the order of EstiloBorde.
+constexpr uint8_t LineasBorde[] = {LXW_BORDER_THIN, LXW_BORDER_MEDIUM, LXW_BORDER_THICK,
+                                   LXW_BORDER_DASHED, LXW_BORDER_DOTTED, LXW_BORDER_DOUBLE};
+const char *const NombresLineaBorde[] = {"thin", "medium", "thick", "dashed", "dotted", "double"};
 
 class tEscritorXlsx
 {
@@ -65,10 +72,15 @@ public:
             format_set_align(f, horizontales[int(e.alineacionH)]);
         if (e.alineacionV != AlineacionV::Inferior)
             format_set_align(f, verticales[int(e.alineacionV)]);
-        if (e.bordes & BordeIzquierdo) format_set_left(f, LXW_BORDER_THIN);
-        if (e.bordes & BordeSuperior) format_set_top(f, LXW_BORDER_THIN);
-        if (e.bordes & BordeDerecho) format_set_right(f, LXW_BORDER_THIN);
-        if (e.bordes & BordeInferior) format_set_bottom(f, LXW_BORDER_THIN);
+        const uint8_t linea = LineasBorde[int(e.estiloBorde)];
+        if (e.bordes & BordeIzquierdo) format_set_left(f, linea);
+        if (e.bordes & BordeSuperior) format_set_top(f, linea);
+        if (e.bordes & BordeDerecho) format_set_right(f, linea);
+        if (e.bordes & BordeInferior) format_set_bottom(f, linea);
+        if (e.bordes && e.colorBorde >= 0) format_set_border_color(f, lxw_color_t(e.colorBorde));
+        if (e.ajustarTexto) format_set_text_wrap(f);
+        if (!e.bloqueada) format_set_unlocked(f);
+        if (e.formulaOculta) format_set_hidden(f);
         m_formatos.insert(clave, f);
         return f;
     }
@@ -93,6 +105,12 @@ public:
         }
         if (h.oculta)
             worksheet_hide(ws);
+        else if (!m_hayVisible) {
+            // The file opens on the first visible sheet: a hidden sheet can never be the shown one.
+            m_hayVisible = true;
+            worksheet_activate(ws);
+            worksheet_set_first_sheet(ws);
+        }
     }
 
 private:
@@ -151,6 +169,7 @@ private:
 
     lxw_workbook *m_libro;
     QHash<QString, lxw_format *> m_formatos;
+    bool m_hayVisible = false;
 };
 
 } // namespace
@@ -418,7 +437,9 @@ private:
         QHash<int, QString> formatos;
         QList<tFuenteXlsx> fuentes;
         QList<qint64> rellenos;
-        QList<int> bordes;
+        struct tBordeXlsx { int lados = 0; EstiloBorde estilo = EstiloBorde::Fino; qint64 color = -1; };
+        QList<tBordeXlsx> bordes;
+        int ladoActual = 0;
         QString seccion;
         while (!x.atEnd()) {
             x.readNext();
@@ -441,11 +462,21 @@ private:
             else if (seccion == QLatin1String("fills") && n == QLatin1String("fgColor") && !rellenos.isEmpty())
                 rellenos.last() = leerColor(a);
             else if (seccion == QLatin1String("borders") && n == QLatin1String("border"))
-                bordes.append(0);
-            else if (seccion == QLatin1String("borders") && !bordes.isEmpty() && a.hasAttribute(QLatin1String("style"))
-                     && a.value(QLatin1String("style")) != QLatin1String("none"))
-                bordes.last() |= n == QLatin1String("left") ? BordeIzquierdo : n == QLatin1String("right") ? BordeDerecho
-                               : n == QLatin1String("top") ? BordeSuperior : n == QLatin1String("bottom") ? BordeInferior : 0;
+                bordes.append(tBordeXlsx());
+            else if (seccion == QLatin1String("borders") && !bordes.isEmpty() && n == QLatin1String("color")) {
+                if (ladoActual)
+                    bordes.last().color = leerColor(a);
+            } else if (seccion == QLatin1String("borders") && !bordes.isEmpty()) {
+                ladoActual = n == QLatin1String("left") ? BordeIzquierdo : n == QLatin1String("right") ? BordeDerecho
+                           : n == QLatin1String("top") ? BordeSuperior : n == QLatin1String("bottom") ? BordeInferior : 0;
+                const QString estilo = a.value(QLatin1String("style")).toString();
+                if (!ladoActual || estilo.isEmpty() || estilo == QLatin1String("none")) {
+                    ladoActual = 0;
+                } else {
+                    bordes.last().lados |= ladoActual;
+                    bordes.last().estilo = estiloBordeXlsx(estilo);
+                }
+            }
             else if (seccion == QLatin1String("cellXfs") && n == QLatin1String("xf")) {
                 tEstiloCelda e;
                 const int fmt = a.value(QLatin1String("numFmtId")).toInt();
@@ -453,8 +484,10 @@ private:
                 const int idFuente = a.value(QLatin1String("fontId")).toInt();
                 if (idFuente > 0 && idFuente < fuentes.size()) {
                     const tFuenteXlsx &f = fuentes[idFuente];
-                    e.fuente = f.nombre;
-                    e.tamano = f.tamano;
+                    // The file's own default font and size stand for the book's default ones, so
+                    // that a cell made only bold keeps the font of the cells around it.
+                    e.fuente = f.nombre == fuentes[0].nombre ? QString() : f.nombre;
+                    e.tamano = f.tamano == fuentes[0].tamano ? 0 : f.tamano;
                     e.negrita = f.negrita;
                     e.cursiva = f.cursiva;
                     e.subrayado = f.subrayado;
@@ -465,13 +498,22 @@ private:
                 if (idRelleno >= 2 && idRelleno < rellenos.size())
                     e.colorFondo = rellenos[idRelleno];
                 const int idBorde = a.value(QLatin1String("borderId")).toInt();
-                if (idBorde >= 0 && idBorde < bordes.size())
-                    e.bordes = bordes[idBorde];
+                if (idBorde >= 0 && idBorde < bordes.size()) {
+                    e.bordes = bordes[idBorde].lados;
+                    e.estiloBorde = bordes[idBorde].estilo;
+                    e.colorBorde = bordes[idBorde].color;
+                }
                 m_estilos.append(e);
+            } else if (seccion == QLatin1String("cellXfs") && n == QLatin1String("protection") && !m_estilos.isEmpty()) {
+                tEstiloCelda &e = m_estilos.last();
+                if (a.hasAttribute(QLatin1String("locked")))
+                    e.bloqueada = esVerdad(a.value(QLatin1String("locked")));
+                e.formulaOculta = esVerdad(a.value(QLatin1String("hidden")));
             } else if (seccion == QLatin1String("cellXfs") && n == QLatin1String("alignment") && !m_estilos.isEmpty()) {
                 const auto h = a.value(QLatin1String("horizontal"));
                 const auto v = a.value(QLatin1String("vertical"));
                 tEstiloCelda &e = m_estilos.last();
+                e.ajustarTexto = esVerdad(a.value(QLatin1String("wrapText")));
                 e.alineacionH = h == QLatin1String("left") ? AlineacionH::Izquierda : h == QLatin1String("center") ? AlineacionH::Centro
                               : h == QLatin1String("right") ? AlineacionH::Derecha : AlineacionH::General;
                 e.alineacionV = v == QLatin1String("center") ? AlineacionV::Centro : v == QLatin1String("top") ? AlineacionV::Superior
@@ -479,6 +521,19 @@ private:
             }
         }
         comprobarXml(x, parte);
+    }
+
+    static bool esVerdad(QStringView v) { return v == QLatin1String("1") || v == QLatin1String("true"); }
+
+    // "medium", "mediumDashed" ...: the nearest style we draw.
+    static EstiloBorde estiloBordeXlsx(const QString &estilo)
+    {
+        for (int i = 0; i < 6; ++i)
+            if (estilo == QLatin1String(NombresLineaBorde[i]))
+                return EstiloBorde(i);
+        if (estilo.contains(QLatin1String("Dash")) || estilo.contains(QLatin1String("dash")))
+            return estilo.startsWith(QLatin1String("medium")) ? EstiloBorde::Medio : EstiloBorde::Discontinuo;
+        return estilo == QLatin1String("hair") ? EstiloBorde::Punteado : EstiloBorde::Fino;
     }
 
     static void fuente(QStringView n, const QXmlStreamAttributes &a, QList<tFuenteXlsx> &fuentes)

@@ -16,7 +16,8 @@ bool tEstiloCelda::operator==(const tEstiloCelda &o) const
     return formatoNumero == o.formatoNumero && fuente == o.fuente && tamano == o.tamano && negrita == o.negrita
         && cursiva == o.cursiva && subrayado == o.subrayado && tachado == o.tachado && colorTexto == o.colorTexto
         && colorFondo == o.colorFondo && alineacionH == o.alineacionH && alineacionV == o.alineacionV
-        && bordes == o.bordes;
+        && bordes == o.bordes && estiloBorde == o.estiloBorde && colorBorde == o.colorBorde
+        && ajustarTexto == o.ajustarTexto && bloqueada == o.bloqueada && formulaOculta == o.formulaOculta;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,6 +227,62 @@ bool tLibroCalculo::Borrar_Hoja(int indice)
     if (calculoAutomatico)
         Recalcular();
     return true;
+}
+
+bool tLibroCalculo::Mover_Hoja(int origen, int destino)
+{
+    if (origen < 0 || origen >= m_hojas.size() || destino < 0 || destino >= m_hojas.size())
+        return false;
+    m_hojas.move(origen, destino);
+    return true;
+}
+
+int tLibroCalculo::Copiar_Hoja(int origen, int destino)
+{
+    if (origen < 0 || origen >= m_hojas.size())
+        return -1;
+    // "Name (2)", cut so that the whole name keeps within the 31 characters a sheet name allows.
+    const QString base = m_hojas[origen].nombre;
+    QString nombre;
+    for (int n = 2;; ++n) {
+        const QString sufijo = QStringLiteral(" (%1)").arg(n);
+        nombre = base.left(31 - sufijo.size()).trimmed() + sufijo;
+        if (Indice_Hoja(nombre) < 0)
+            break;
+    }
+    tHojaCalculo copia = m_hojas[origen];
+    copia.nombre = nombre;
+    copia.oculta = false;
+    if (destino < 0 || destino > m_hojas.size())
+        destino = m_hojas.size();
+    m_hojas.insert(destino, copia);
+    if (calculoAutomatico)
+        Recalcular();
+    return destino;
+}
+
+bool tLibroCalculo::Ocultar_Hoja(int indice, bool ocultar)
+{
+    if (indice < 0 || indice >= m_hojas.size())
+        return false;
+    if (ocultar && !m_hojas[indice].oculta && Num_Hojas_Visibles() <= 1)
+        return false;
+    m_hojas[indice].oculta = ocultar;
+    return true;
+}
+
+int tLibroCalculo::Num_Hojas_Visibles() const
+{
+    return int(std::count_if(m_hojas.cbegin(), m_hojas.cend(), [](const tHojaCalculo &h) { return !h.oculta; }));
+}
+
+int tLibroCalculo::Hoja_Visible_Cercana(int indice) const
+{
+    for (int d = 0; d < m_hojas.size(); ++d)
+        for (int i : {indice + d, indice - d})
+            if (i >= 0 && i < m_hojas.size() && !m_hojas[i].oculta)
+                return i;
+    return 0;
 }
 
 void tLibroCalculo::Vaciar()

@@ -50,8 +50,9 @@ inline const QString Circular = QStringLiteral("#CIRC!");
 enum class AlineacionH { General = 0, Izquierda, Centro, Derecha };
 enum class AlineacionV { Inferior = 0, Centro, Superior };
 
-// Which sides of a cell carry a thin border.
-enum BordeCelda { BordeIzquierdo = 1, BordeSuperior = 2, BordeDerecho = 4, BordeInferior = 8 };
+// Which sides of a cell carry a border, and the line they are drawn with.
+enum BordeCelda { BordeIzquierdo = 1, BordeSuperior = 2, BordeDerecho = 4, BordeInferior = 8, BordesTodos = 15 };
+enum class EstiloBorde { Fino = 0, Medio, Grueso, Discontinuo, Punteado, Doble };
 
 struct tEstiloCelda
 {
@@ -67,6 +68,11 @@ struct tEstiloCelda
     AlineacionH alineacionH = AlineacionH::General;
     AlineacionV alineacionV = AlineacionV::Inferior;
     int bordes = 0;             // BordeCelda flags
+    EstiloBorde estiloBorde = EstiloBorde::Fino;
+    qint64 colorBorde = -1;     // 0xRRGGBB, -1 automatic (black)
+    bool ajustarTexto = false;  // wrap long text inside the cell
+    bool bloqueada = true;      // protection: locked (the default of every cell)
+    bool formulaOculta = false; // protection: the formula is hidden
 
     bool operator==(const tEstiloCelda &o) const;
     bool operator!=(const tEstiloCelda &o) const { return !(*this == o); }
@@ -194,6 +200,18 @@ public:
     // references to deleted cells become #REF!.
     void Insertar_Celdas(int hoja, const tRango &rango, ModoDesplazamiento modo);
     void Borrar_Celdas(int hoja, const tRango &rango, ModoDesplazamiento modo);
+    // Moves a sheet so that it ends at index `destino`; false for a bad index.
+    bool Mover_Hoja(int origen, int destino);
+    // Copies a sheet (cells, styles, sizes, merges, print area) and inserts the copy at
+    // `destino` (the end when out of range) named "<name> (2)", "(3)" ...; its index, -1 for a
+    // bad sheet.
+    int Copiar_Hoja(int origen, int destino = -1);
+    // Hides or shows a sheet; the last visible sheet cannot be hidden (false).
+    bool Ocultar_Hoja(int indice, bool ocultar);
+    int Num_Hojas_Visibles() const;
+    // The visible sheet nearest to `indice` (itself when visible).
+    int Hoja_Visible_Cercana(int indice) const;
+
     // Sorts the rows of a range by its first column.
     void Ordenar(int hoja, const tRango &rango, bool ascendente);
 

@@ -7,7 +7,11 @@
 #include "shell/FormComunCore.h"
 #include "shell/Interaccion.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -16,12 +20,98 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vandolin {
 
 namespace {
 // Room around the used block, so that the user can type beyond it.
 constexpr int FilasExtra = 100;
 constexpr int ColumnasExtra = 26;
+// Room a cell's text leaves to the sides and above and below it.
+constexpr int MargenAncho = 8;
+constexpr int MargenAlto = 4;
+
+// Column widths are kept in characters of 7 pixels plus 5 pixels of padding; row heights in points.
+int pixelesAncho(double caracteres) { return int(caracteres * 7 + 5); }
+double caracteresAncho(int pixeles) { return std::ceil(std::max(0, pixeles - 5) / 7.0 * 100) / 100; }
+double puntosAlto(int pixeles) { return std::ceil(pixeles * 72.0 / 96 * 4) / 4; }
+
+QFont fuenteCelda(const tLibroCalculo &libro, const tEstiloCelda &e)
+{
+    QFont f(e.fuente.isEmpty() ? libro.fuenteDefecto : e.fuente);
+    f.setPointSizeF(e.tamano > 0 ? e.tamano : libro.tamanoDefecto);
+    f.setBold(e.negrita);
+    f.setItalic(e.cursiva);
+    f.setUnderline(e.subrayado);
+    f.setStrikeOut(e.tachado);
+    return f;
+}
+
+QPen lapizBorde(const tEstiloCelda &e)
+{
+    QPen lapiz(e.colorBorde >= 0 ? QColor(QRgb(e.colorBorde)) : QColor(Qt::black));
+    lapiz.setCapStyle(Qt::FlatCap);
+    switch (e.estiloBorde) {
+    case EstiloBorde::Medio: lapiz.setWidth(2); break;
+    case EstiloBorde::Grueso: lapiz.setWidth(3); break;
+    case EstiloBorde::Discontinuo: lapiz.setStyle(Qt::DashLine); break;
+    case EstiloBorde::Punteado: lapiz.setStyle(Qt::DotLine); break;
+    default: lapiz.setWidth(1); break;
+    }
+    return lapiz;
+}
+
+// Paints a cell's borders over its content, keeps text on one line unless the cell wraps it,
+// and draws the edge of the frozen rows and columns.
+class tDelegadoHojaCalc : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opcion, const QModelIndex &indice) const override
+    {
+        const auto *modelo = qobject_cast<const tModeloHojaCalc *>(indice.model());
+        const tCelda *celda = modelo ? modelo->Celda_En(indice) : nullptr;
+        QStyleOptionViewItem o(opcion);
+        if (!celda || !celda->estilo.ajustarTexto)
+            o.features &= ~QStyleOptionViewItem::WrapText;
+        QStyledItemDelegate::paint(p, o, indice);
+        if (!modelo)
+            return;
+        p->save();
+        const QRect r = opcion.rect;
+        if (celda && celda->estilo.bordes)
+            pintarBordes(p, r, celda->estilo);
+        const tHojaCalculo &h = modelo->Libro().Hoja(modelo->Hoja());
+        p->setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        if (h.filasFijas > 0 && modelo->Fila_Libro(indice.row()) == h.filasFijas - 1)
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+        if (h.columnasFijas > 0 && modelo->Columna_Libro(indice.column()) == h.columnasFijas - 1)
+            p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+    }
+
+private:
+    static void pintarBordes(QPainter *p, const QRect &r, const tEstiloCelda &e)
+    {
+        p->setPen(lapizBorde(e));
+        const QRectF c = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+        const auto linea = [&](int lado, QPointF a, QPointF b, QPointF haciaDentro) {
+            if (!(e.bordes & lado))
+                return;
+            p->drawLine(a, b);
+            if (e.estiloBorde == EstiloBorde::Doble)
+                p->drawLine(a + haciaDentro * 2, b + haciaDentro * 2);
+        };
+        linea(BordeIzquierdo, c.topLeft(), c.bottomLeft(), {1, 0});
+        linea(BordeSuperior, c.topLeft(), c.topRight(), {0, 1});
+        linea(BordeDerecho, c.topRight(), c.bottomRight(), {-1, 0});
+        linea(BordeInferior, c.bottomLeft(), c.bottomRight(), {0, -1});
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -62,8 +152,18 @@ void tModeloHojaCalc::Recargar()
         const std::optional<tRango> usado = m_libro->Hoja(m_hoja).Rango_Usado();
         m_filas = qMin(MaxFilasHoja, (usado ? usado->fila2 + 1 : 0) + FilasExtra);
         m_columnas = qMin(MaxColumnasHoja, (usado ? usado->columna2 + 1 : 0) + ColumnasExtra);
+        m_filas = qMax(m_filas, m_minFilas);
+        m_columnas = qMax(m_columnas, m_minColumnas);
     }
     endResetModel();
+}
+
+void tModeloHojaCalc::Ampliar_Hasta(int filas, int columnas)
+{
+    m_minFilas = qMin(MaxFilasHoja, qMax(m_minFilas, filas));
+    m_minColumnas = qMin(MaxColumnasHoja, qMax(m_minColumnas, columnas));
+    if (!m_rango && (m_filas < m_minFilas || m_columnas < m_minColumnas))
+        Recargar();
 }
 
 int tModeloHojaCalc::rowCount(const QModelIndex &padre) const
@@ -87,18 +187,8 @@ QVariant tModeloHojaCalc::data(const QModelIndex &indice, int rol) const
         return m_libro->Texto_Mostrado(m_hoja, fila, columna, m_verFormulas);
     case Qt::EditRole:
         return m_libro->Texto_Edicion(m_hoja, fila, columna);
-    case Qt::FontRole: {
-        if (!celda)
-            return {};
-        const tEstiloCelda &e = celda->estilo;
-        QFont f(e.fuente.isEmpty() ? m_libro->fuenteDefecto : e.fuente);
-        f.setPointSizeF(e.tamano > 0 ? e.tamano : m_libro->tamanoDefecto);
-        f.setBold(e.negrita);
-        f.setItalic(e.cursiva);
-        f.setUnderline(e.subrayado);
-        f.setStrikeOut(e.tachado);
-        return f;
-    }
+    case Qt::FontRole:
+        return celda ? QVariant(fuenteCelda(*m_libro, celda->estilo)) : QVariant();
     case Qt::ForegroundRole:
         if (celda && celda->estilo.colorTexto >= 0)
             return QBrush(QColor(QRgb(celda->estilo.colorTexto)));
@@ -154,6 +244,11 @@ bool tModeloHojaCalc::setData(const QModelIndex &indice, const QVariant &valor, 
     return true;
 }
 
+const tCelda *tModeloHojaCalc::Celda_En(const QModelIndex &indice) const
+{
+    return indice.isValid() ? m_libro->Hoja(m_hoja).Celda(filaLibro(indice.row()), columnaLibro(indice.column())) : nullptr;
+}
+
 Qt::ItemFlags tModeloHojaCalc::flags(const QModelIndex &indice) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(indice);
@@ -179,6 +274,7 @@ tVistaHojaCalc::tVistaHojaCalc(QWidget *padre) : QWidget(padre)
     m_tabla = new QTableView(this);
     m_tabla->setObjectName(QStringLiteral("TablaHojaCalc"));
     m_tabla->setModel(m_modelo);
+    m_tabla->setItemDelegate(new tDelegadoHojaCalc(m_tabla));
     m_tabla->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     m_pestanas = new QTabBar(this);
@@ -222,9 +318,11 @@ void tVistaHojaCalc::Actualizar()
             if (i >= m_pestanas->count())
                 m_pestanas->addTab(QString());
             m_pestanas->setTabText(i, m_libro.Hoja(i).nombre);
+            m_pestanas->setTabVisible(i, !m_libro.Hoja(i).oculta);
         }
     }
-    Fijar_Hoja(m_modelo->Hoja());
+    // A hidden sheet is never the one shown.
+    Fijar_Hoja(m_libro.Hoja_Visible_Cercana(qBound(0, m_modelo->Hoja(), m_libro.Num_Hojas() - 1)));
     if (haySeleccion && seleccion.fila2 < m_modelo->rowCount() && seleccion.columna2 < m_modelo->columnCount()) {
         m_tabla->setCurrentIndex(m_modelo->index(seleccion.fila1, seleccion.columna1));
         m_tabla->selectionModel()->select(QItemSelection(m_modelo->index(seleccion.fila1, seleccion.columna1),
@@ -243,7 +341,7 @@ void tVistaHojaCalc::aplicarDimensiones()
     const int ancho = m_tabla->horizontalHeader()->defaultSectionSize();
     const int alto = m_tabla->verticalHeader()->defaultSectionSize();
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
-        m_tabla->setColumnWidth(c, h.anchosColumna.contains(c) ? int(h.anchosColumna.value(c) * 7 + 5) : ancho);
+        m_tabla->setColumnWidth(c, h.anchosColumna.contains(c) ? pixelesAncho(h.anchosColumna.value(c)) : ancho);
         m_tabla->setColumnHidden(c, h.columnasOcultas.contains(c));
     }
     for (int f = 0; f < m_modelo->rowCount(); ++f) {
@@ -285,6 +383,67 @@ void tVistaHojaCalc::Seleccionar_Primera_Celda()
     const QModelIndex primera = m_modelo->index(0, 0);
     m_tabla->setCurrentIndex(primera);
     m_tabla->selectionModel()->select(primera, QItemSelectionModel::ClearAndSelect);
+}
+
+void tVistaHojaCalc::Seleccionar(const tRango &r)
+{
+    if (r.fila2 >= m_modelo->rowCount() || r.columna2 >= m_modelo->columnCount()) {
+        // A block beyond the rows and columns shown: the model grows to hold it, with room around.
+        m_modelo->Ampliar_Hasta(r.fila2 + 1 + FilasExtra / 2, r.columna2 + 1 + ColumnasExtra / 2);
+        aplicarDimensiones();
+    }
+    const int filas = m_modelo->rowCount(), columnas = m_modelo->columnCount();
+    if (r.fila2 >= filas || r.columna2 >= columnas)
+        return;
+    const QModelIndex primera = m_modelo->index(r.fila1, r.columna1);
+    m_tabla->setCurrentIndex(primera);
+    m_tabla->selectionModel()->select(QItemSelection(primera, m_modelo->index(r.fila2, r.columna2)),
+                                      QItemSelectionModel::ClearAndSelect);
+    m_tabla->scrollTo(primera);
+}
+
+bool tVistaHojaCalc::Ir_A(const QString &referencia)
+{
+    const std::optional<tRango> r = Leer_Referencia(referencia);
+    if (!r)
+        return false;
+    Seleccionar(*r);
+    return true;
+}
+
+void tVistaHojaCalc::Autoajustar(const tRango &rango, bool filas)
+{
+    tHojaCalculo &h = m_libro.Hoja(m_modelo->Hoja());
+    QHash<int, int> medida; // pixels by row or column
+    for (auto it = h.Celdas().cbegin(); it != h.Celdas().cend(); ++it) {
+        const int f = tHojaCalculo::Fila_De_Clave(it.key()), c = tHojaCalculo::Columna_De_Clave(it.key());
+        if (!rango.contiene(filas ? f : rango.fila1, filas ? rango.columna1 : c) || h.Combinada_En(f, c))
+            continue;
+        const QString texto = m_libro.Texto_Mostrado(m_modelo->Hoja(), f, c, m_modelo->Ver_Formulas());
+        if (texto.isEmpty())
+            continue;
+        const QFontMetrics fm(fuenteCelda(m_libro, it->estilo));
+        int px;
+        if (!filas)
+            px = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, texto).width() + MargenAncho;
+        else if (it->estilo.ajustarTexto)
+            px = fm.boundingRect(QRect(0, 0, std::max(1, m_tabla->columnWidth(c) - MargenAncho), 100000),
+                                 Qt::TextWordWrap, texto).height() + MargenAlto;
+        else
+            px = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, texto).height() + MargenAlto;
+        int &m = medida[filas ? f : c];
+        m = std::max(m, px);
+    }
+    for (int i = filas ? rango.fila1 : rango.columna1; i <= (filas ? rango.fila2 : rango.columna2); ++i) {
+        // Empty rows and columns go back to the default size.
+        if (filas)
+            medida.contains(i) ? void(h.altosFila.insert(i, puntosAlto(std::max(medida[i], m_tabla->verticalHeader()->defaultSectionSize()))))
+                               : void(h.altosFila.remove(i));
+        else
+            medida.contains(i) ? void(h.anchosColumna.insert(i, caracteresAncho(medida[i])))
+                               : void(h.anchosColumna.remove(i));
+    }
+    aplicarDimensiones();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
     bool Ver_Formulas() const { return m_verFormulas; }
     // The book changed in some way: everything is read again.
     void Recargar();
+    // Shows at least this many rows and columns (for a cell chosen beyond the used block).
+    void Ampliar_Hasta(int filas, int columnas);
 
     // Enters a cell's text; false (nothing changed) to refuse it.
     std::function<bool(int fila, int columna, const QString &texto)> alEntrar;
@@ -48,6 +50,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &indice) const override;
     QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override;
 
+    // The book's cell behind an index (null when it is empty) and the book's row and column.
+    const tCelda *Celda_En(const QModelIndex &indice) const;
+    int Fila_Libro(int fila) const { return filaLibro(fila); }
+    int Columna_Libro(int columna) const { return columnaLibro(columna); }
+    const tLibroCalculo &Libro() const { return *m_libro; }
+
 private:
     int filaLibro(int fila) const { return m_rango ? m_rango->fila1 + fila : fila; }
     int columnaLibro(int columna) const { return m_rango ? m_rango->columna1 + columna : columna; }
@@ -58,6 +66,7 @@ private:
     bool m_soloLectura = false;
     bool m_verFormulas = false;
     int m_filas = 0, m_columnas = 0;
+    int m_minFilas = 0, m_minColumnas = 0;
 };
 
 class tVistaHojaCalc : public QWidget
@@ -82,6 +91,13 @@ public:
     // The selected block of the current sheet (the current cell when nothing is selected).
     std::optional<tRango> Rango_Seleccionado() const;
     void Seleccionar_Primera_Celda();
+    // Selects a block of the current sheet (the first cell becomes current) and brings it into view.
+    void Seleccionar(const tRango &rango);
+    // Selects what a typed reference names ("B3", "a1:c4", "$B$3"); false when it names nothing.
+    bool Ir_A(const QString &referencia);
+    // Widens or narrows columns (filas false) or rows of the block to fit what they show; the
+    // sizes are kept in the book.
+    void Autoajustar(const tRango &rango, bool filas);
 
 signals:
     void hojaCambiada(int hoja);

@@ -425,4 +425,86 @@ TEST(LibreOfficeEscribe, LosValoresDeUnXlsCargan)
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 3, 0)), "merged");
 }
 
+// --- formats and sheets
+
+// A book whose first sheet is hidden and whose cells carry every kind of border line, a border
+// colour, wrapped text and both protection flags.
+tLibroCalculo Libro_Formatos()
+{
+    tLibroCalculo l;
+    l.Renombrar_Hoja(0, "Oculta");
+    l.Entrar(0, 0, 0, "hidden");
+    const int hoja = l.Anadir_Hoja("Formatos");
+    const EstiloBorde lineas[] = {EstiloBorde::Fino, EstiloBorde::Medio, EstiloBorde::Grueso,
+                                  EstiloBorde::Discontinuo, EstiloBorde::Punteado, EstiloBorde::Doble};
+    for (int i = 0; i < 6; ++i) {
+        l.Entrar(hoja, i, 0, QString::number(i + 0.1));
+        tEstiloCelda &e = l.Hoja(hoja).Celda_Editable(i, 0).estilo;
+        e.bordes = i % 2 ? BordesTodos : BordeInferior | BordeDerecho;
+        e.estiloBorde = lineas[i];
+        e.formatoNumero = "0.00";
+    }
+    tEstiloCelda &b1 = l.Hoja(hoja).Celda_Editable(0, 1).estilo;
+    b1.colorBorde = 0x0000FF;
+    b1.bordes = BordeSuperior;
+    b1.ajustarTexto = true;
+    b1.bloqueada = false;
+    b1.formulaOculta = true;
+    l.Entrar(hoja, 0, 1, "a long text that wraps");
+    l.Hoja(1).Celda_Editable(1, 1).estilo.negrita = true;
+    l.Entrar(hoja, 1, 1, "=A1*2");
+    l.Hoja(0).oculta = true;
+    return l;
+}
+
+TEST(FicheroXlsx, BordesProteccionYHojasOcultasSeLeenEnteros)
+{
+    const tLibroCalculo libro = Libro_Formatos();
+    QString error;
+    const QByteArray bytes = Bytes_Xlsx(libro, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    tLibroCalculo leido;
+    ASSERT_TRUE(Leer_Xlsx(bytes, leido, &error)) << error.toStdString();
+    Esperar_Libros_Iguales(libro, leido);
+    EXPECT_TRUE(leido.Hoja(0).oculta);
+    EXPECT_FALSE(leido.Hoja(1).oculta);
+    EXPECT_EQ(leido.Texto_Mostrado(1, 0, 0), "0.10");
+}
+
+// A hidden first sheet must not be the sheet the file opens on, or other programs refuse it
+// or show the hidden sheet.
+TEST(LibreOfficeLee, FormatosYHojaOcultaSobrevivenSuConversion)
+{
+    if (!LibreOffice::Disponible())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    pruebas::CarpetaTemporal carpeta;
+    const tLibroCalculo libro = Libro_Formatos();
+    const QString fichero = carpeta.fichero("formatos.xlsx");
+    ASSERT_TRUE(Guardar_Xlsx(libro, fichero));
+    const QString salida = carpeta.ruta() + "/lo";
+    LibreOffice lo;
+    ASSERT_TRUE(lo.Convertir(fichero, "xlsx", salida));
+    tLibroCalculo suyo;
+    QString error;
+    ASSERT_TRUE(Cargar_Libro(salida + "/formatos.xlsx", suyo, &error)) << error.toStdString();
+    ASSERT_EQ(suyo.Num_Hojas(), 2);
+    EXPECT_TRUE(suyo.Hoja(0).oculta);
+    EXPECT_FALSE(suyo.Hoja(1).oculta);
+    for (int i = 0; i < 6; ++i) {
+        const tCelda *c = suyo.Hoja(1).Celda(i, 0);
+        ASSERT_NE(c, nullptr) << i;
+        const tEstiloCelda &nuestro = libro.Hoja(1).Celda(i, 0)->estilo;
+        EXPECT_EQ(c->estilo.bordes, nuestro.bordes) << i;
+        EXPECT_EQ(int(c->estilo.estiloBorde), int(nuestro.estiloBorde)) << i;
+        EXPECT_EQ(suyo.Texto_Mostrado(1, i, 0), libro.Texto_Mostrado(1, i, 0)) << i;
+    }
+    const tCelda *b1 = suyo.Hoja(1).Celda(0, 1);
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->estilo.colorBorde, 0x0000FF);
+    EXPECT_TRUE(b1->estilo.ajustarTexto);
+    EXPECT_FALSE(b1->estilo.bloqueada);
+    EXPECT_TRUE(b1->estilo.formulaOculta);
+    EXPECT_EQ(suyo.Texto_Edicion(1, 1, 1), "=A1*2");
+}
+
 } // namespace
