@@ -4,15 +4,21 @@
 #include "data/Dialecto.h"
 #include "data/EstructuraBd.h"
 #include "data/ModuloDatos.h"
+#include "grids/ImprimirFichas.h"
 #include "grids/UtilDevExpress.h"
 #include "grids/VistaFichas.h"
+#include "grids/VistaVertical.h"
+#include "media/VistaHojaCalc.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
+#include "shell/ComunVentanas.h"
+#include "shell/Excepcion.h"
 #include "shell/FormComun.h"
 #include "shell/Interaccion.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QActionGroup>
 #include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -20,10 +26,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,17 +74,15 @@ QString Hint_Foto(const QString &mascota, const QString &fecha, const QString &d
 
 QString Filtro_Modulo_Diario(const tDialecto &dialecto, qint64 mascota, qint64 grupo, int anio, const QString &texto)
 {
-    QStringList partes;
-    if (mascota > 0)
-        partes << QStringLiteral("(pMascota = %1)").arg(mascota);
-    if (grupo > 0)
-        partes << QStringLiteral("(pGrupo = %1)").arg(grupo);
-    if (anio > 0)
-        partes << QStringLiteral("(%1 = %2)").arg(dialecto.Extraer_Anio(QStringLiteral("Fecha"))).arg(anio);
-    const QString nombre = Filtro_Modulo_Nombre(QStringLiteral("sNombre"), texto);
+    // The name part comes joined already; its parentheses are put back by the join.
+    QString nombre = Filtro_Modulo_Nombre(TFormModuloDatos::Campo_Nombre(Funcion::Diario), texto);
     if (!nombre.isEmpty())
-        partes << nombre;
-    return partes.join(QStringLiteral(" and "));
+        nombre = nombre.mid(1, nombre.size() - 2);
+    return Unir_Filtro_Modulo(
+        {mascota > 0 ? QStringLiteral("pMascota = %1").arg(mascota) : QString(),
+         grupo > 0 ? QStringLiteral("pGrupo = %1").arg(grupo) : QString(),
+         anio > 0 ? QStringLiteral("%1 = %2").arg(dialecto.Extraer_Anio(QStringLiteral("Fecha"))).arg(anio) : QString(),
+         nombre});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +124,20 @@ void tDelegadoMiniatura::paint(QPainter *pintor, const QStyleOptionViewItem &opc
 
 namespace {
 
-// The grid's columns: the picture, then the hidden items that feed the caption and the hint.
-const QStringList CamposFotos = {QStringLiteral("Fecha"), QStringLiteral("Imagen"), QStringLiteral("sMascota"),
-                                 QStringLiteral("sNombre"), QStringLiteral("mNotas"), QStringLiteral("sGrupo")};
+// The fields of the album's records: those of the Diary, which the information panel shows; the
+// cards show the date and the picture, the pet, description and notes feed the hint.
+QVector<tColumnaLista> Columnas_Fotos()
+{
+    QVector<tColumnaLista> columnas;
+    for (const char *campo : {"Fecha", "Imagen", "sMascota", "sNombre", "sEdad", "sGrupo", "sContacto", "mVinculo",
+                              "Entero", "Real", "Moneda", "mNotas", "sTranscurrido", "FechaModif", "sModificadoPor",
+                              "FechaCreacion", "sCreadoPor"})
+        columnas.append({QString::fromLatin1(campo)});
+    return columnas;
+}
+
+// The fields under the picture of a printed card.
+const char *const CamposFichaImpresa[] = {"sMascota", "sNombre", "sGrupo"};
 
 constexpr int PrimerAnio = 1900, UltimoAnio = 2099;
 constexpr int RetardoFiltroTexto = 500;
@@ -156,13 +174,27 @@ int Numero_Lista(const QComboBox *lista, int defecto)
 
 } // namespace
 
-TFormFotos::TFormFotos(QWidget *propietario) : tFormModulo(propietario, Funcion::Fotos, CamposFotos)
+TFormFotos::TFormFotos(QWidget *propietario) : tFormModulo(propietario, Funcion::Fotos, Columnas_Fotos())
 {
     setObjectName(QStringLiteral("FormFotos"));
+    crearPanelInfo();
     crearVista();
     crearFiltros();
+    Completar_Funcion();
     restaurarEstado();
     m_lista = true;
+}
+
+// The album's own actions.  An action of the module window's edition bar with the same name is
+// taken out of sight and of use: it acts on the module bar's filters, which the album does not
+// use, and two buttons for one command would be one too many.
+QAction *TFormFotos::accionPropia(const char *nombre, const char *texto)
+{
+    if (auto *comun = findChild<QAction *>(QString::fromLatin1(nombre))) {
+        disconnect(comun, &QAction::triggered, nullptr, nullptr);
+        comun->setVisible(false);
+    }
+    return nuevaAccion(nombre, texto);
 }
 
 QAction *TFormFotos::nuevaAccion(const char *nombre, const char *texto)
@@ -173,13 +205,14 @@ QAction *TFormFotos::nuevaAccion(const char *nombre, const char *texto)
     return accion;
 }
 
-// The card view takes the module grid's place; the grid stays, hidden, as the registered grid.
+// The card view takes the module grid's place above the information panel; the grid stays,
+// hidden, as the registered grid.
 void TFormFotos::crearVista()
 {
     auto *disposicion = qobject_cast<QVBoxLayout *>(layout());
-    auto *tabla = findChild<QAbstractItemView *>(QStringLiteral("cxGrid"));
-    if (tabla)
-        tabla->hide();
+    QAbstractItemView *tabla = Grid();
+    tabla->setParent(this);
+    tabla->hide();
     Modelo()->fijarTipoVista(tTipoVista::Tarjetas);
 
     m_fichas = new tVistaFichas(this);
@@ -203,30 +236,25 @@ void TFormFotos::crearVista()
     connect(Modelo(), &tModeloGrid::filaActualCambiada, this, &TFormFotos::seguirFilaModelo);
     connect(Modelo(), &QAbstractItemModel::modelReset, this, [this] { seguirFilaModelo(Modelo()->filaActual()); });
 
-    m_divisor = new QSplitter(Qt::Vertical, this);
-    m_divisor->setObjectName(QStringLiteral("Splitter"));
-    m_divisor->setChildrenCollapsible(false);
-    m_divisor->addWidget(m_fichas);
-    m_divisor->addWidget(crearPanelInfo());
+    m_divisor->insertWidget(0, m_fichas);
     m_divisor->setStretchFactor(0, 1);
-    if (disposicion) {
-        disposicion->insertWidget(disposicion->indexOf(tabla ? static_cast<QWidget *>(tabla) : m_divisor),
-                                  crearBarraFotos());
-        disposicion->addWidget(m_divisor, 1);
-    }
+    m_divisor->setStretchFactor(1, 0);
+    if (disposicion)
+        disposicion->insertWidget(disposicion->indexOf(m_divisor), crearBarraFotos());
 }
 
 QWidget *TFormFotos::crearBarraFotos()
 {
     auto *barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("dxBarFotos"));
-    AccVerFotos = nuevaAccion("AccVerFotos", "Ver fotos");
+    AccVerFotos = accionPropia("AccVerFotos", "Ver fotos");
     AccPrimeraFoto = nuevaAccion("AccPrimeraFoto", "Primera foto");
     AccPagFotoAnt = nuevaAccion("AccPagFotoAnt", "Página anterior");
     AccPagFotoSig = nuevaAccion("AccPagFotoSig", "Página siguiente");
     AccUltimaFoto = nuevaAccion("AccUltimaFoto", "Última foto");
-    AccSupFiltrosCategorias = nuevaAccion("AccSupFiltrosCategorias", "Suprimir filtros globales");
-    AccVentanaInfo = nuevaAccion("AccVentanaInfo", "Ventana de In&formación");
+    AccSupFiltrosCategorias = accionPropia("AccSupFiltrosCategorias", "Suprimir filtros globales");
+    // The module window's own: it shows the next page, and its button carries the page menu.
+    AccVentanaInfo = findChild<QAction *>(QStringLiteral("AccVentanaInfo"));
     connect(AccVerFotos, &QAction::triggered, this, &TFormFotos::Ver_Fotos);
     connect(AccPrimeraFoto, &QAction::triggered, this, &TFormFotos::Primera_Foto);
     connect(AccPagFotoAnt, &QAction::triggered, this, &TFormFotos::Pagina_Anterior);
@@ -235,10 +263,6 @@ QWidget *TFormFotos::crearBarraFotos()
     connect(AccSupFiltrosCategorias, &QAction::triggered, this, [this] {
         if (Cancelar_Filtros_Globales(false, true))
             Suprimir_Filtros();
-    });
-    connect(AccVentanaInfo, &QAction::triggered, this, [this] {
-        if (pcInfo->count() > 0)
-            pcInfo->setCurrentIndex((pcInfo->currentIndex() + 1) % pcInfo->count());
     });
     for (QAction *a : {AccVerFotos, AccPrimeraFoto, AccPagFotoAnt, AccPagFotoSig, AccUltimaFoto})
         barra->addAction(a);
@@ -267,10 +291,72 @@ QWidget *TFormFotos::crearBarraFotos()
     return barra;
 }
 
-QWidget *TFormFotos::crearPanelInfo()
+// The Diary's panel, with the basic-information page after the labelled fields and the link's
+// run button.  The panel's spreadsheet page reads the entry's workbook from the Diary's
+// attachments, since the album's entries are Diary entries.
+void TFormFotos::crearPanelInfo()
 {
-    pcInfo = new QTabWidget(this);
-    pcInfo->setObjectName(QStringLiteral("pcInfo"));
+    const auto campo = [](const char *nombre, const char *titulo) {
+        return tCampoInfo{QString::fromLatin1(nombre), QString::fromUtf8(titulo)};
+    };
+    Agregar_Panel_Info(
+        {{Nombre_Modulo_Singular(Funcion::Diario),
+          {QStringLiteral("Fecha"), QStringLiteral("sMascota"), QStringLiteral("sNombre"), QStringLiteral("sEdad"),
+           QStringLiteral("sGrupo"), QStringLiteral("sContacto"), QStringLiteral("mVinculo"), QStringLiteral("Entero"),
+           QStringLiteral("Real"), QStringLiteral("Moneda"), QStringLiteral("sTranscurrido")}},
+         {QStringLiteral("Miscelaneous"),
+          {QStringLiteral("mNotas"), QStringLiteral("FechaModif"), QStringLiteral("sModificadoPor"),
+           QStringLiteral("FechaCreacion"), QStringLiteral("sCreadoPor")}},
+         {QStringLiteral("Image"), {QStringLiteral("Imagen")}}},
+        {campo("sNombre", "Descripción"), campo("sGrupo", "Evento"), campo("Fecha", "Fecha"),
+         campo("sContacto", "Contacto"), campo("Entero", "Entero"), campo("Real", "Real"), campo("Moneda", "Moneda"),
+         campo("sMascota", "Mascota"), campo("sTranscurrido", "Transcurrido"), campo("sEdad", "Edad"),
+         campo("mVinculo", "Vínculo")},
+        nullptr); // the album keeps its own state (EstadoFotos)
+    pcInfo = Paginas_Info();
+    m_divisor = qobject_cast<QSplitter *>(pcInfo->parentWidget());
+    agregarPaginaBasica();
+
+    auto *accion = new QToolButton(Pagina_Etiquetada());
+    accion->setObjectName(QStringLiteral("BtnAccionInfo"));
+    accion->setText(QStringLiteral(">"));
+    accion->setToolTip(QStringLiteral("Run the program associated to the link"));
+    Pagina_Etiquetada()->layout()->addWidget(accion);
+    connect(accion, &QToolButton::clicked, this, [this] {
+        if (auto *vinculo = findChild<QLabel *>(QStringLiteral("LblmVinculoInfo")); vinculo && !vinculo->text().trimmed().isEmpty())
+            Abrir_Vinculo(vinculo->text().trimmed());
+    });
+}
+
+// The basic-information page goes after the labelled fields: its item takes the same place in
+// the information menu, whose items stand for the pages by position.
+void TFormFotos::agregarPaginaBasica()
+{
+    const int posicion = pcInfo->indexOf(Pagina_Etiquetada()) + 1;
+    pcInfo->insertTab(posicion, crearPaginaBasica(), QString::fromUtf8("Información básica"));
+    QMenu *menu = Menu_Info();
+    if (!menu)
+        return;
+    auto *basica = new QAction(QString::fromUtf8("Información &básica"), menu);
+    basica->setObjectName(QStringLiteral("OpcInfoBasica"));
+    basica->setCheckable(true);
+    const QList<QAction *> items = menu->actions();
+    if (QActionGroup *grupo = items.isEmpty() ? nullptr : items.first()->actionGroup())
+        grupo->addAction(basica);
+    menu->insertAction(items.value(posicion), basica);
+    int pagina = 0;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        a->setProperty(PROP_TAG, pagina);
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this, pagina] { pcInfo->setCurrentIndex(pagina); });
+        ++pagina;
+    }
+}
+
+QWidget *TFormFotos::crearPaginaBasica()
+{
     auto *basica = new QWidget(pcInfo);
     basica->setObjectName(QStringLiteral("tsInfoBasica"));
     auto *fila = new QHBoxLayout(basica);
@@ -283,8 +369,7 @@ QWidget *TFormFotos::crearPanelInfo()
     edInfoNombre->setReadOnly(true);
     fila->addWidget(edInfoGrupo);
     fila->addWidget(edInfoNombre, 1);
-    pcInfo->addTab(basica, QString::fromUtf8("Información básica"));
-    return pcInfo;
+    return basica;
 }
 
 // --- filter bar: the Diary's pet, event type, year and text filters ---
@@ -554,6 +639,41 @@ void TFormFotos::mostrarInfo()
     edInfoNombre->setText(texto("sNombre"));
 }
 
+// --- report ---
+
+tDisenoFichas TFormFotos::Diseno_Fichas_Informe() const
+{
+    tDisenoFichas d;
+    const QVector<int> filas = m_fichas->filas();
+    d.columnaTitulo = filas.value(0, -1);
+    d.columnaImagen = Modelo()->Columna_De_Campo(QStringLiteral("Imagen"));
+    for (const char *campo : CamposFichaImpresa)
+        if (const int c = Modelo()->Columna_De_Campo(QString::fromLatin1(campo)); c >= 0)
+            d.columnasCampos << c;
+    d.fichasPorLinea = Columnas();
+    return d;
+}
+
+bool TFormFotos::Imprimir_Fichas(bool imprimir)
+{
+    if (Modelo()->rowCount() == 0)
+        return false;
+    tTextosInforme textos = Textos_Informe(Grid(), Nombre_Modulo(Funcion()));
+    textos.cabeceraIzquierda = Nombre_Modulo(Funcion()); // the cards, not the hidden table's level
+    return vandolin::Imprimir_Fichas(Modelo(), Diseno_Fichas_Informe(), textos, this, imprimir);
+}
+
+void TFormFotos::Comando_Registro(ComandoRegistro comando)
+{
+    if (comando != ComandoRegistro::Informe)
+        return;
+    try {
+        Imprimir_Fichas(false);
+    } catch (...) {
+        Informar_Error_Actual(QStringLiteral("Error printing the pictures"));
+    }
+}
+
 void TFormFotos::ActivarAcciones(int numero)
 {
     tFormModulo::ActivarAcciones(numero);
@@ -614,6 +734,8 @@ void TFormFotos::restaurarEstado()
             pcInfo->setCurrentIndex(estado.PaginaInfo);
         if (estado.AltoPanelInfo > 0)
             m_altoPanel = estado.AltoPanelInfo;
+    } else if (auto *basica = pcInfo->findChild<QWidget *>(QStringLiteral("tsInfoBasica"))) {
+        pcInfo->setCurrentWidget(basica);
     }
     cbColumnas->setCurrentText(QString::number(columnas));
     cbFilas->setCurrentText(QString::number(filas));

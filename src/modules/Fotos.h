@@ -10,6 +10,12 @@
 // view shows the same model.  Card pictures are decoded only when a card is painted, at the
 // card's size, and kept in a bounded cache, so that the album scrolls smoothly over thousands
 // of pictures.
+//
+// The information panel is that of the Diary (data, labelled fields with the link's run button,
+// notes, document, spreadsheet, picture) with one more page after the labelled fields: the
+// basic information (event type and description).  The spreadsheet page shows, read-only, the
+// workbook attached to the entry in the Diary, loaded once the current entry has settled.  The
+// report command prints the cards.
 
 #include "grids/ColumnaImagen.h"
 #include "modules/Modulos.h"
@@ -27,6 +33,8 @@ namespace vandolin {
 
 class tDialecto;
 class tVistaFichas;
+class tVistaHojaCalc;
+struct tDisenoFichas;
 
 // The space the card view leaves before and between cards.
 inline constexpr int SangriaFichas = 10;
@@ -49,6 +57,8 @@ int Fila_Pagina_Fotos(int actual, int total, int porPagina, bool adelante);
 QString Hint_Foto(const QString &mascota, const QString &fecha, const QString &descripcion, const QString &notas);
 // The Diary's module filter: each active part in parentheses, joined by " and ": the pet
 // (key > 0), the event type (key > 0), the year of the date (> 0) and the description text.
+// Joined and worded by the rules every module filter bar uses, so that the album and the Diary
+// give the same condition for the same choices.
 QString Filtro_Modulo_Diario(const tDialecto &dialecto, qint64 mascota, qint64 grupo, int anio, const QString &texto);
 
 // The card pictures: each decoded once at the size it is drawn and kept while the cache has
@@ -113,7 +123,16 @@ public:
     // Removes every filter of the filter bar.
     void Suprimir_Filtros();
 
+    // The report command: the cards as the preview (imprimir false) or through the print dialog.
+    bool Imprimir_Fichas(bool imprimir = false);
+    // What a printed card shows: the card's caption row, the picture and the entry's fields.
+    tDisenoFichas Diseno_Fichas_Informe() const;
+    // The spreadsheet page's workbook (read-only).
+    tVistaHojaCalc *HojaCalc_Info() const { return Libro_Info(); }
+
     void ActivarAcciones(int numero) override;
+    // Only the report command does something: the album edits nothing.
+    void Comando_Registro(ComandoRegistro comando) override;
 
     QComboBox *cbColumnas = nullptr;
     QComboBox *cbFilas = nullptr;
@@ -137,7 +156,10 @@ private:
     void crearVista();
     QWidget *crearBarraFotos();
     void crearFiltros();
-    QWidget *crearPanelInfo();
+    void crearPanelInfo();
+    QWidget *crearPaginaBasica();
+    void agregarPaginaBasica();
+    QAction *accionPropia(const char *nombre, const char *texto);
     QToolButton *botonQuitar(const char *nombre, const char *hint, QComboBox *lista);
     QAction *nuevaAccion(const char *nombre, const char *texto);
     void llenarListasFiltro();
