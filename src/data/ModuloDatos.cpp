@@ -9,6 +9,8 @@
 #include "data/NombresBd.h"
 #include "data/UtilDbIsam.h"
 #include "grids/ModoGrid.h"
+#include "network/AdminServidor.h"
+#include "shell/ArranqueCore.h"
 #include "shell/Comun.h"
 #include "shell/Excepcion.h"
 #include "shell/Interaccion.h"
@@ -259,6 +261,10 @@ void TFormModuloDatos::crearComponentes()
     QryPpal->Agregar_Campo_Calculado(QStringLiteral("FechaNacimMascota"), tTipoCampo::FechaHora);
     texto(QryPpal, "sEdad", 35);
     texto(QryPpal, "sTranscurrido", 35);
+    // Ages and elapsed times are spans between two dates: the grids sort them by days.
+    QryMascotas->Buscar_Campo(QStringLiteral("sEdad"))->fijarLapso(QStringLiteral("FechaNacimiento"));
+    QryPpal->Buscar_Campo(QStringLiteral("sEdad"))->fijarLapso(QStringLiteral("FechaNacimMascota"), QStringLiteral("Fecha"));
+    QryPpal->Buscar_Campo(QStringLiteral("sTranscurrido"))->fijarLapso(QStringLiteral("Fecha"));
     texto(TblRazas, "sEspecie", 100);
     texto(TblLuMascotas, "sEspecie", 100);
     texto(m_aux.TblAgendaBase, "sPais", 25);
@@ -636,6 +642,26 @@ void TFormModuloDatos::Compactar_Bases_Datos()
         Informar_Error_Actual(QStringLiteral("Compactar_Bases_Datos"));
     }
     Abrir_Bases_Datos(true);
+}
+
+bool TFormModuloDatos::Primer_Arranque_Servidor()
+{
+    if (!m_conexion || m_conexion->motor() != tMotorBd::Postgres || !m_conexion->abierta())
+        return false;
+    try {
+        for (const tDefTabla &t : Definiciones_Tablas_Locales())
+            if (m_conexion->ejecutar(QStringLiteral("select count(*) from ") + t.nombre).Escalar().toLongLong() > 0)
+                return false;
+        Cargar_Datos_Muestra_Red(*m_conexion, Carpeta_Datos_Programa());
+    } catch (const std::exception &e) {
+        Anotar_Error(e, QStringLiteral("Primer_Arranque_Servidor"));
+        return false;
+    }
+    olvidarBusquedas();
+    for (tDataset *ds : Datasets())
+        if (ds->activo() && ds->estado() == tEstadoDataset::Navegacion)
+            ds->Refrescar();
+    return true;
 }
 
 } // namespace vandolin

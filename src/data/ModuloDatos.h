@@ -280,6 +280,13 @@ public:
     // after two questions; true when they were deleted.
     bool Borrar_Registros_Disponibles(int funcion, const tModeloGrid *grid);
 
+    // The first start of the program on a server (run once connected): a server database that
+    // holds no record at all receives the sample records shipped with the program, as a
+    // first-run data folder receives the sample databases.  All or nothing: a user who may not
+    // write every table leaves the server as it was.  Errors are only logged.  True when the
+    // sample records were loaded.
+    bool Primer_Arranque_Servidor();
+
     void Permitir_Escritura();
     void Preparar_Memo(QObject *control);
 

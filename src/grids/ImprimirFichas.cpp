@@ -1,25 +1,12 @@
 #include "grids/ImprimirFichas.h"
 
 #include "grids/ModeloGrid.h"
-#include "settings/AlmacenOpciones.h"
 #include "shell/Interaccion.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
 #include <QBuffer>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QImageReader>
-#include <QLocale>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QToolBar>
 
 #include <cmath>
 
@@ -45,15 +32,10 @@ QFont fuenteTitulo(const QFont &base)
     return f;
 }
 
-QPageLayout paginaA4()
-{
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-}
-
 } // namespace
 
 tInformeFichas::tInformeFichas(const QAbstractItemModel *modelo, const tDisenoFichas &diseno, const tTextosInforme &textos)
-    : m_modelo(modelo), m_diseno(diseno), m_textos(textos)
+    : tInforme(textos), m_modelo(modelo), m_diseno(diseno)
 {
     m_numFichas = m_modelo ? m_modelo->rowCount() : 0;
     m_porLinea = qMax(1, m_diseno.fichasPorLinea);
@@ -146,25 +128,6 @@ void tInformeFichas::Pintar_Pagina(QPainter &p, int numero) const
     p.restore();
 }
 
-void tInformeFichas::pintarCabeceraPagina(QPainter &p) const
-{
-    const QRectF linea(m_pagina.left(), m_pagina.top(), m_pagina.width(), m_altoLinea);
-    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.cabeceraIzquierda);
-    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, m_textos.cabeceraDerecha);
-    const double y = linea.bottom() + 0.3 * m_altoLinea;
-    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
-}
-
-void tInformeFichas::pintarPiePagina(QPainter &p, int numero) const
-{
-    const QRectF linea(m_pagina.left(), m_pagina.bottom() - m_altoLinea, m_pagina.width(), m_altoLinea);
-    const double y = linea.top() - 0.3 * m_altoLinea;
-    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
-    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.pieIzquierdo);
-    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter, Texto_Numero_Pagina(numero + 1, m_paginas));
-    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(m_textos.momento, QLocale::ShortFormat));
-}
-
 // The picture decoded straight at the size it is printed: a large picture is never held whole.
 QImage tInformeFichas::imagenFicha(int ficha, const QSize &tamano) const
 {
@@ -239,83 +202,6 @@ void tInformeFichas::pintarFicha(QPainter &p, int ficha, const QRectF &rect) con
     p.restore();
 }
 
-void tInformeFichas::Imprimir(QPagedPaintDevice &dispositivo)
-{
-    QPainter p(&dispositivo);
-    const int ppp = dispositivo.logicalDpiY();
-    const QRect pagina(QPoint(0, 0), dispositivo.pageLayout().paintRectPixels(ppp).size());
-    Paginar(p, pagina);
-    for (int n = 0; n < m_paginas; ++n) {
-        if (n > 0)
-            dispositivo.newPage();
-        Pintar_Pagina(p, n);
-    }
-}
-
-bool tInformeFichas::Guardar_Pdf(const QString &fichero, QString *error)
-{
-    bool correcto = false;
-    {
-        QPdfWriter pdf(fichero);
-        pdf.setCreator(QStringLiteral("Vandolin"));
-        pdf.setTitle(m_textos.titulo.isEmpty() ? m_textos.cabeceraIzquierda : m_textos.titulo);
-        pdf.setResolution(300);
-        pdf.setPageLayout(paginaA4());
-        Imprimir(pdf);
-    } // the file is complete once the writer is gone
-    correcto = QFileInfo(fichero).size() > 0;
-    if (!correcto && error)
-        *error = QStringLiteral("The PDF file cannot be written: %1").arg(fichero);
-    return correcto;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-QAction *Agregar_Comando_Pdf_Fichas(QPrintPreviewDialog *vista, tInformeFichas *informe)
-{
-    const QString nombre = QStringLiteral("BtnCrearPDF");
-    if (QAction *existente = vista->findChild<QAction *>(nombre))
-        return existente;
-    auto *accion = new QAction(QStringLiteral("Save the report in PDF format"), vista);
-    accion->setObjectName(nombre);
-    accion->setToolTip(QStringLiteral("Save the report to a file in PDF format"));
-    accion->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
-    if (QToolBar *barra = vista->findChild<QToolBar *>())
-        barra->addAction(accion);
-    QObject::connect(accion, &QAction::triggered, vista, [vista, informe] { Guardar_Informe_Fichas_Pdf(*informe, vista); });
-    return accion;
-}
-
-bool Guardar_Informe_Fichas_Pdf(tInformeFichas &informe, QWidget *padre)
-{
-    QString carpeta = Opciones().DirDocumentos;
-    if (!carpeta.isEmpty() && !QDir(carpeta).exists())
-        carpeta.clear();
-    const tServiciosImpresion &s = Servicios_Impresion();
-    QString fichero = s.pedirFicheroPdf
-        ? s.pedirFicheroPdf(padre, carpeta)
-        : QFileDialog::getSaveFileName(padre, QStringLiteral("Select a PDF file"), carpeta, QStringLiteral("*.pdf"),
-                                       nullptr, QFileDialog::DontConfirmOverwrite);
-    if (fichero.isEmpty())
-        return false;
-    if (QFileInfo(fichero).suffix().isEmpty())
-        fichero += QStringLiteral(".pdf");
-    Opciones().DirDocumentos = QDir::toNativeSeparators(QFileInfo(fichero).absolutePath());
-    if (QFileInfo::exists(fichero)
-        && !Confirmar(QString(),
-                      QStringLiteral("The selected PDF file already exists:\r%1\r\rDo you want to save the report in this PDF file?")
-                          .arg(QDir::toNativeSeparators(fichero)),
-                      false))
-        return false;
-    CursorEspera espera;
-    QString error;
-    if (!informe.Guardar_Pdf(fichero, &error)) {
-        Avisar(QString(), error, TipoAviso::Error);
-        return false;
-    }
-    return true;
-}
-
 bool Imprimir_Fichas(const QAbstractItemModel *modelo, const tDisenoFichas &diseno, const tTextosInforme &textos,
                      QWidget *padre, bool imprimir)
 {
@@ -327,35 +213,7 @@ bool Imprimir_Fichas(const QAbstractItemModel *modelo, const tDisenoFichas &dise
             return false;
     }
     tInformeFichas informe(modelo, diseno, textos);
-    QPrinter impresora(QPrinter::HighResolution);
-    impresora.setPageLayout(paginaA4());
-    impresora.setDocName(textos.titulo);
-    const tServiciosImpresion &s = Servicios_Impresion();
-    if (imprimir) {
-        if (s.dialogoImprimir) {
-            if (!s.dialogoImprimir(impresora, padre))
-                return false;
-        } else {
-            QPrintDialog dialogo(&impresora, padre);
-            if (dialogo.exec() != QDialog::Accepted)
-                return false;
-        }
-        CursorEspera espera;
-        informe.Imprimir(impresora);
-        return true;
-    }
-    QPrintPreviewDialog vista(&impresora, padre);
-    vista.setWindowTitle(textos.titulo);
-    QObject::connect(&vista, &QPrintPreviewDialog::paintRequested, &vista,
-                     [&informe](QPrinter *destino) { informe.Imprimir(*destino); });
-    Agregar_Comando_Pdf_Fichas(&vista, &informe);
-    if (s.mostrarVista) {
-        s.mostrarVista(vista);
-    } else {
-        vista.showMaximized();
-        vista.exec();
-    }
-    return true;
+    return Presentar_Informe(informe, padre, imprimir);
 }
 
 } // namespace vandolin

@@ -30,14 +30,13 @@ struct tDisenoFichas
     int lineasCampo = 2;
 };
 
-class tInformeFichas
+class tInformeFichas : public tInforme
 {
 public:
     tInformeFichas(const QAbstractItemModel *modelo, const tDisenoFichas &diseno, const tTextosInforme &textos);
 
     // Lays the cards out on pages of `pagina` (device coordinates of `pintor`'s device).
-    void Paginar(const QPainter &pintor, const QRectF &pagina);
-    int Num_Paginas() const { return m_paginas; }
+    void Paginar(const QPainter &pintor, const QRectF &pagina) override;
     int Num_Fichas() const { return m_numFichas; }
     int Fichas_Por_Linea() const { return m_porLinea; }
     // The cards of the first page and of every further page.
@@ -47,18 +46,9 @@ public:
     QRectF Rect_Ficha(int ficha) const;
     int Pagina_De_Ficha(int ficha) const;
     // Paints page `numero` (0-based) into the rectangle given to Paginar.
-    void Pintar_Pagina(QPainter &pintor, int numero) const;
-
-    // Paints every page on a paged device (a printer or a PDF writer).
-    void Imprimir(QPagedPaintDevice &dispositivo);
-    // Writes the report as an A4 portrait PDF file; false with the reason when it cannot.
-    bool Guardar_Pdf(const QString &fichero, QString *error = nullptr);
-
-    const tTextosInforme &Textos() const { return m_textos; }
+    void Pintar_Pagina(QPainter &pintor, int numero) const override;
 
 private:
-    void pintarCabeceraPagina(QPainter &p) const;
-    void pintarPiePagina(QPainter &p, int numero) const;
     void pintarFicha(QPainter &p, int ficha, const QRectF &rect) const;
     QImage imagenFicha(int ficha, const QSize &tamano) const;
     double altoCabeceraFicha() const;
@@ -67,16 +57,12 @@ private:
 
     const QAbstractItemModel *m_modelo;
     tDisenoFichas m_diseno;
-    tTextosInforme m_textos;
     int m_numFichas = 0;
     int m_porLinea = 1;
-    QRectF m_pagina;
-    double m_altoLinea = 0;
     double m_anchoFicha = 0, m_altoFicha = 0, m_altoImagen = 0, m_separacion = 0;
     double m_cuerpo = 0; // top of the cards on pages after the first
     double m_cuerpoPrimera = 0;
     int m_lineasPrimera = 1, m_lineasPagina = 1;
-    int m_paginas = 0;
 };
 
 // The cards as the preview (imprimir false) or through the print dialog (true).  Asks first
@@ -84,10 +70,5 @@ private:
 // false when nothing was printed or shown.
 bool Imprimir_Fichas(const QAbstractItemModel *modelo, const tDisenoFichas &diseno, const tTextosInforme &textos,
                      QWidget *padre, bool imprimir);
-// Adds the "Save the report in PDF format" command to a preview window of cards (once per window).
-QAction *Agregar_Comando_Pdf_Fichas(QPrintPreviewDialog *vista, tInformeFichas *informe);
-// The PDF command of a card report: the file asked for as for the grids (the remembered PDF
-// folder first, a question before replacing a file); true when a file was written.
-bool Guardar_Informe_Fichas_Pdf(tInformeFichas &informe, QWidget *padre);
 
 } // namespace vandolin

@@ -96,7 +96,7 @@ QString Texto_Numero_Pagina(int pagina, int total)
 // ---------------------------------------------------------------------------------------------
 
 tInformeGrid::tInformeGrid(const QAbstractItemView *vista, const tTextosInforme &textos)
-    : m_vista(vista), m_modelo(vista ? vista->model() : nullptr), m_textos(textos)
+    : tInforme(textos), m_vista(vista), m_modelo(vista ? vista->model() : nullptr)
 {
     if (!m_modelo)
         return;
@@ -221,7 +221,7 @@ void tInformeGrid::Pintar_Pagina(QPainter &p, int numero) const
     p.save();
     p.setFont(m_textos.fuente);
     p.setPen(Qt::black);
-    pintarCabeceraPagina(p, numero);
+    pintarCabeceraPagina(p);
     double y = m_pagina.top() + AltoCabeceraPagina * m_altoLinea;
     if (numero == 0 && !m_textos.titulo.isEmpty()) {
         p.setFont(fuenteTitulo(m_textos.fuente));
@@ -241,25 +241,6 @@ void tInformeGrid::Pintar_Pagina(QPainter &p, int numero) const
         pintarTotales(p, y, anchos);
     pintarPiePagina(p, numero);
     p.restore();
-}
-
-void tInformeGrid::pintarCabeceraPagina(QPainter &p, int) const
-{
-    const QRectF linea(m_pagina.left(), m_pagina.top(), m_pagina.width(), m_altoLinea);
-    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.cabeceraIzquierda);
-    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, m_textos.cabeceraDerecha);
-    const double y = linea.bottom() + 0.3 * m_altoLinea;
-    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
-}
-
-void tInformeGrid::pintarPiePagina(QPainter &p, int numero) const
-{
-    const QRectF linea(m_pagina.left(), m_pagina.bottom() - m_altoLinea, m_pagina.width(), m_altoLinea);
-    const double y = linea.top() - 0.3 * m_altoLinea;
-    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
-    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.pieIzquierdo);
-    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter, Texto_Numero_Pagina(numero + 1, m_paginas));
-    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(m_textos.momento, QLocale::ShortFormat));
 }
 
 double tInformeGrid::pintarTitulosColumnas(QPainter &p, double y, const QVector<double> &anchos) const
@@ -347,7 +328,31 @@ void tInformeGrid::pintarTotales(QPainter &p, double y, const QVector<double> &a
     p.restore();
 }
 
-void tInformeGrid::Imprimir(QPagedPaintDevice &dispositivo)
+QPageLayout Pagina_Informe_Defecto()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+void tInforme::pintarCabeceraPagina(QPainter &p) const
+{
+    const QRectF linea(m_pagina.left(), m_pagina.top(), m_pagina.width(), m_altoLinea);
+    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.cabeceraIzquierda);
+    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, m_textos.cabeceraDerecha);
+    const double y = linea.bottom() + 0.3 * m_altoLinea;
+    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
+}
+
+void tInforme::pintarPiePagina(QPainter &p, int numero) const
+{
+    const QRectF linea(m_pagina.left(), m_pagina.bottom() - m_altoLinea, m_pagina.width(), m_altoLinea);
+    const double y = linea.top() - 0.3 * m_altoLinea;
+    p.drawLine(QPointF(m_pagina.left(), y), QPointF(m_pagina.right(), y));
+    p.drawText(linea, Qt::AlignLeft | Qt::AlignVCenter, m_textos.pieIzquierdo);
+    p.drawText(linea, Qt::AlignHCenter | Qt::AlignVCenter, Texto_Numero_Pagina(numero + 1, m_paginas));
+    p.drawText(linea, Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(m_textos.momento, QLocale::ShortFormat));
+}
+
+void tInforme::Imprimir(QPagedPaintDevice &dispositivo)
 {
     QPainter p(&dispositivo);
     const int ppp = dispositivo.logicalDpiY();
@@ -360,23 +365,16 @@ void tInformeGrid::Imprimir(QPagedPaintDevice &dispositivo)
     }
 }
 
-namespace {
-
-QPageLayout paginaA4()
+bool tInforme::Guardar_Pdf(const QString &fichero, QString *error)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-}
-
-} // namespace
-
-bool tInformeGrid::Guardar_Pdf(const QString &fichero, QString *error)
-{
-    QPdfWriter pdf(fichero);
-    pdf.setCreator(QStringLiteral("Vandolin"));
-    pdf.setTitle(m_textos.titulo.isEmpty() ? m_textos.cabeceraIzquierda : m_textos.titulo);
-    pdf.setResolution(300);
-    pdf.setPageLayout(paginaA4());
-    Imprimir(pdf);
+    {
+        QPdfWriter pdf(fichero);
+        pdf.setCreator(QStringLiteral("Vandolin"));
+        pdf.setTitle(m_textos.titulo.isEmpty() ? m_textos.cabeceraIzquierda : m_textos.titulo);
+        pdf.setResolution(300);
+        pdf.setPageLayout(m_papel);
+        Imprimir(pdf);
+    } // the file is complete once the writer is gone
     const bool correcto = QFileInfo(fichero).size() > 0;
     if (!correcto && error)
         *error = QStringLiteral("The PDF file cannot be written: %1").arg(fichero);
@@ -420,11 +418,12 @@ bool dialogoImprimir(QPrinter &impresora, QWidget *padre)
     return dialogo.exec() == QDialog::Accepted;
 }
 
-// Shows or prints a report; `preparar` runs before and `restaurar` after, whatever happens.
-bool presentar(tInformeGrid &informe, QWidget *padre, bool imprimir)
+} // namespace
+
+bool Presentar_Informe(tInforme &informe, QWidget *padre, bool imprimir)
 {
     QPrinter impresora(QPrinter::HighResolution);
-    impresora.setPageLayout(paginaA4());
+    impresora.setPageLayout(informe.Pagina());
     impresora.setDocName(informe.Textos().titulo);
     if (imprimir) {
         if (!dialogoImprimir(impresora, padre))
@@ -440,6 +439,8 @@ bool presentar(tInformeGrid &informe, QWidget *padre, bool imprimir)
     Agregar_Comando_Pdf(&vista, &informe);
     return mostrarVista(vista);
 }
+
+namespace {
 
 qint64 registrosVista(const QAbstractItemView *grid)
 {
@@ -474,7 +475,7 @@ bool Imprimir_cxGrid(QAbstractItemView *grid, const QString &titulo, bool imprim
             return false;
     }
     tInformeGrid informe(grid, Textos_Informe(grid, titulo));
-    return presentar(informe, grid->window(), imprimir);
+    return Presentar_Informe(informe, grid->window(), imprimir);
 }
 
 bool Imprimir_cxVerticalGrid(QAbstractItemView *grid, const QString &titulo, bool imprimir)
@@ -484,7 +485,7 @@ bool Imprimir_cxVerticalGrid(QAbstractItemView *grid, const QString &titulo, boo
     // The row headers are widened for the report only; the panel on screen keeps its widths.
     tInformeGrid informe(grid, Textos_Informe(grid, titulo));
     informe.Ensanchar_Primera_Columna(AumentoTitulosVertical);
-    return presentar(informe, grid->window(), imprimir);
+    return Presentar_Informe(informe, grid->window(), imprimir);
 }
 
 bool Imprimir_cxSpreadSheet(QAbstractItemView *grid, const QString &titulo, bool imprimir)
@@ -497,10 +498,15 @@ bool Imprimir_cxSpreadSheet(QAbstractItemView *grid, const QString &titulo, bool
         textos.titulo.clear();
     }
     tInformeGrid informe(grid, textos);
-    return presentar(informe, grid->window(), imprimir);
+    // The editor keeps its page set-up as the "pagina" property of its printer component.
+    const tInfocxGrid *info = Info_Grid(grid);
+    const QVariant papel = info && info->impresora ? info->impresora->property("pagina") : QVariant();
+    if (papel.canConvert<QPageLayout>() && papel.value<QPageLayout>().isValid())
+        informe.Fijar_Pagina(papel.value<QPageLayout>());
+    return Presentar_Informe(informe, grid->window(), imprimir);
 }
 
-QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInformeGrid *informe)
+QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInforme *informe)
 {
     const QString nombre = QStringLiteral("BtnCrearPDF");
     if (QAction *existente = vista->findChild<QAction *>(nombre))
@@ -515,7 +521,7 @@ QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInformeGrid *informe)
     return accion;
 }
 
-bool Guardar_Informe_Pdf(tInformeGrid &informe, QWidget *padre)
+bool Guardar_Informe_Pdf(tInforme &informe, QWidget *padre)
 {
     QString carpeta = Opciones().DirDocumentos;
     if (!carpeta.isEmpty() && !QDir(carpeta).exists())

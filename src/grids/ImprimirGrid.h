@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QModelIndex>
+#include <QPageLayout>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -48,27 +49,57 @@ struct tTextosInforme
     QFont fuente;              // the font for printed lists
 };
 
+// The paper of a report unless it is given another: A4 portrait with 12 mm margins.
+QPageLayout Pagina_Informe_Defecto();
+
+// What every printed report shares: its texts and paper, the page header (left and right
+// texts over a rule) and footer (left text, "Page N of M", date and time), and painting its
+// pages on a printer or into a PDF file.  A report lays itself out on a page and paints one
+// page at a time.
+class tInforme
+{
+public:
+    explicit tInforme(const tTextosInforme &textos) : m_textos(textos) {}
+    virtual ~tInforme() = default;
+
+    // Lays the report out on pages of `pagina` (device coordinates of `pintor`'s device).
+    virtual void Paginar(const QPainter &pintor, const QRectF &pagina) = 0;
+    // Paints page `numero` (0-based) into the rectangle given to Paginar.
+    virtual void Pintar_Pagina(QPainter &pintor, int numero) const = 0;
+    int Num_Paginas() const { return m_paginas; }
+
+    // Paints every page on a paged device (a printer or a PDF writer), one page after another.
+    void Imprimir(QPagedPaintDevice &dispositivo);
+    // Writes the report as a PDF file on its paper; false with the reason when it cannot.
+    bool Guardar_Pdf(const QString &fichero, QString *error = nullptr);
+
+    const tTextosInforme &Textos() const { return m_textos; }
+    const QPageLayout &Pagina() const { return m_papel; }
+    void Fijar_Pagina(const QPageLayout &papel) { m_papel = papel; }
+
+protected:
+    void pintarCabeceraPagina(QPainter &p) const;
+    void pintarPiePagina(QPainter &p, int numero) const;
+
+    tTextosInforme m_textos;
+    QPageLayout m_papel = Pagina_Informe_Defecto();
+    QRectF m_pagina;         // the page rectangle of the last layout
+    double m_altoLinea = 0;  // one line of the report font on the device
+    int m_paginas = 0;
+};
+
 // The report of one view.  Rows are read from the view's model as pages are painted, so a long
 // list is never copied; every row is one line high.
-class tInformeGrid
+class tInformeGrid : public tInforme
 {
 public:
     tInformeGrid(const QAbstractItemView *vista, const tTextosInforme &textos);
 
-    // Lays the report out on pages of `pagina` (device coordinates of `pintor`'s device).
-    void Paginar(const QPainter &pintor, const QRectF &pagina);
-    int Num_Paginas() const { return m_paginas; }
+    void Paginar(const QPainter &pintor, const QRectF &pagina) override;
     int Num_Filas() const { return m_numFilas; }
-    // Paints page `numero` (0-based) into the rectangle given to Paginar.
-    void Pintar_Pagina(QPainter &pintor, int numero) const;
-
-    // Paints every page on a paged device (a printer or a PDF writer), one page after another.
-    void Imprimir(QPagedPaintDevice &dispositivo);
-    // Writes the report as an A4 portrait PDF file; false with the reason when it cannot.
-    bool Guardar_Pdf(const QString &fichero, QString *error = nullptr);
+    void Pintar_Pagina(QPainter &pintor, int numero) const override;
 
     QStringList Titulos() const;
-    const tTextosInforme &Textos() const { return m_textos; }
 
     // Widens the first column (the row headers of a record panel).
     void Ensanchar_Primera_Columna(double factor);
@@ -85,8 +116,6 @@ private:
     void leerFilas(const QModelIndex &padre, int nivel);
     void leerPie();
     QModelIndex indiceFila(int fila, int columna) const;
-    void pintarCabeceraPagina(QPainter &p, int numero) const;
-    void pintarPiePagina(QPainter &p, int numero) const;
     double pintarTitulosColumnas(QPainter &p, double y, const QVector<double> &anchos) const;
     void pintarFila(QPainter &p, int fila, double y, const QVector<double> &anchos) const;
     void pintarTotales(QPainter &p, double y, const QVector<double> &anchos) const;
@@ -94,7 +123,6 @@ private:
 
     const QAbstractItemView *m_vista;
     const QAbstractItemModel *m_modelo;
-    tTextosInforme m_textos;
     QVector<int> m_columnas;  // model columns in their shown order
     QVector<double> m_anchos; // their widths on screen
     QStringList m_titulos;
@@ -103,12 +131,9 @@ private:
     QVector<tFilaArbol> m_arbol;
     bool m_esArbol = false;
     int m_numFilas = 0;
-    QRectF m_pagina;
-    double m_altoLinea = 0;
     double m_escalaDispositivo = 1.0; // device pixels per screen pixel
     double m_altoCuerpo = 0;
     int m_filasPrimera = 0, m_filasPagina = 0;
-    int m_paginas = 0;
     bool m_hayTotales = false;
 };
 
@@ -125,11 +150,14 @@ bool Imprimir_cxSpreadSheet(QAbstractItemView *grid, const QString &titulo, bool
 // The texts of a view's report: the caption of its level, the helper's header and footer texts.
 tTextosInforme Textos_Informe(const QAbstractItemView *grid, const QString &titulo);
 
+// Shows a report in the print preview (imprimir false) or prints it through the print dialog, on
+// the report's paper.  False when the dialog was cancelled.
+bool Presentar_Informe(tInforme &informe, QWidget *padre, bool imprimir);
 // Adds the "Save the report in PDF format" command to a preview window (once per window).
-QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInformeGrid *informe);
+QAction *Agregar_Comando_Pdf(QPrintPreviewDialog *vista, tInforme *informe);
 // The PDF command: asks for the file (the remembered PDF folder first), asks before replacing
 // an existing file, writes it and remembers its folder.  True when a file was written.
-bool Guardar_Informe_Pdf(tInformeGrid &informe, QWidget *padre);
+bool Guardar_Informe_Pdf(tInforme &informe, QWidget *padre);
 
 // Where the preview and the PDF dialog are shown; tests replace them.
 struct tServiciosImpresion

@@ -140,7 +140,12 @@ QStringList Sentencias_Privilegios(const QString &rol, const tFlagsUsuarioRed &f
     const tConjuntoDerechos d = tConjuntoDerechos::De_Flags(flags);
     QStringList s;
     s << QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(r)
+      << QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1").arg(r)
       << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(r);
+    // An administrator may load records with their keys (the sample records of a new server),
+    // which moves the key counters on.
+    if (d.Contiene(E::Administrador))
+        s << QStringLiteral("GRANT USAGE, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(r);
     QStringList sellos;
     for (int i = 1; i <= 10; ++i)
         sellos << QStringLiteral("fechamodif%1").arg(i);
@@ -267,6 +272,7 @@ void Quitar_Usuario_Red(tConexionBd &bd, const QString &base, const QString &usu
     bd.ejecutar(QStringLiteral("DELETE FROM BdRedUsuarios WHERE sUsuario = ?"), {usuario});
     if (existeRol(bd, usuario)) {
         bd.ejecutar(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(rol));
+        bd.ejecutar(QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1").arg(rol));
         bd.ejecutar(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM %2").arg(Identificador_Sql(base), rol));
         bd.ejecutar(QStringLiteral("DROP ROLE %1").arg(rol));
     }

@@ -12,7 +12,8 @@
 //   update with "modify", delete with "delete";
 // - the lookup tables (BdEspecies, BdRazas, BdPaises, BdGrupos, BdAgenda): any change with
 //   "lookup tables" only;
-// - an administrator holds every right.
+// - an administrator holds every right, and may move the key counters on (to load records
+//   with their keys).
 //
 // Role and database names reach SQL as quoted identifiers; a password reaches the server only
 // as the verifier libpq makes of it.

@@ -4,8 +4,10 @@
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
 #include "settings/AlmacenOpciones.h"
+#include "settings/Secretos.h"
 #include "shell/Excepcion.h"
 #include "shell/Interaccion.h"
+#include "shell/PrincipalCore.h"
 #include "shell/Programa.h"
 
 #include <QDate>
@@ -283,6 +285,11 @@ QStringList Direcciones_Conexion(tConexionBd &bd)
 // ---------------------------------------------------------------------------------------------
 // Connect and disconnect
 
+QPair<QString, QString> Credenciales_Primera_Conexion()
+{
+    return {Secreto(tSecreto::UsuarioPrimeraConexion), Secreto(tSecreto::PasswordPrimeraConexion)};
+}
+
 tBloqueConexion Bloque_Inicial(bool primeraConexion, const QString &direccionLocal)
 {
     const trServidor &o = Opciones().Servidor;
@@ -297,11 +304,10 @@ tBloqueConexion Bloque_Inicial(bool primeraConexion, const QString &direccionLoc
         b.password = leer ? leer(b.usuario, b.nombreOrdenador.isEmpty() ? b.direccionIP : b.nombreOrdenador) : QString();
         return b;
     }
-    if (const auto &credenciales = Servicios_Red().credencialesPrimeraConexion) {
-        const auto c = credenciales();
-        b.usuario = c.first;
-        b.password = c.second;
-    }
+    const auto &credenciales = Servicios_Red().credencialesPrimeraConexion;
+    const auto c = credenciales ? credenciales() : Credenciales_Primera_Conexion();
+    b.usuario = c.first;
+    b.password = c.second;
     b.direccionIP = direccionLocal;
     return b;
 }
@@ -370,8 +376,12 @@ tResultadoConexion Conectar_Servidor(bool arrancando)
         Guardar_Bloque(bloque);
     Opciones().FechaUltimaConexion = FechaHora_A_Dias(QDateTime(QDate::currentDate(), QTime(0, 0)));
     llamar(sr.refrescarPrincipal);
-    if (Opciones().NumEjecuciones == 1)
-        llamar(sr.primerArranque);
+    if (Opciones().NumEjecuciones == 1) {
+        if (sr.primerArranque)
+            sr.primerArranque();
+        else if (TFormModuloDatos *datos = FormModuloDatos())
+            datos->Primer_Arranque_Servidor();
+    }
     return tResultadoConexion::Conectado;
 }
 
@@ -474,9 +484,17 @@ bool Hay_Cambios_Red(int funcion)
         visto = sello;
         return true;
     } catch (const std::exception &e) {
-        Anotar_Error(e, QStringLiteral("Error TimerActualizarRed"));
+        Informar_Error_Red(e, QStringLiteral("Error TimerActualizarRed"));
     }
     return false;
+}
+
+void Informar_Error_Red(const std::exception &e, const QString &mensaje)
+{
+    if (Es_Error_Conexion_Perdida(e))
+        Informar_Error(e, mensaje);
+    else
+        Anotar_Error(e, mensaje);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,11 +16,13 @@
 #include "network/DerechosRed.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -131,9 +133,11 @@ struct tServiciosRed
     std::function<void()> cerrarDatos;
     // The main window's refresh for the user, its action states.
     std::function<void()> refrescarPrincipal;
-    // The data module's first-start step.
+    // The data module's first-start step (the first run of the program).  Default: the
+    // program's data module (TFormModuloDatos::Primer_Arranque_Servidor).
     std::function<void()> primerArranque;
-    // The first-connection credentials (user, password).
+    // The first-connection credentials (user, password).  Default:
+    // Credenciales_Primera_Conexion().
     std::function<QPair<QString, QString>()> credencialesPrimeraConexion;
     // The remembered password of a user at a server (empty when none) and its storage; the
     // settings file never holds it.
@@ -159,6 +163,10 @@ bool Conectar_Servidor_Hasta_Fin(bool arrancando);
 // Closes modules, databases and session; clears the connected state.
 void Desconectar_Servidor();
 
+// The built-in user and password proposed at the first connection (Secretos: the settings
+// "UsuarioPrimeraConexion" and "PasswordPrimeraConexion", with built-in defaults).
+QPair<QString, QString> Credenciales_Primera_Conexion();
+
 // The block the connect procedure starts from: the settings' server block (and the remembered
 // password) after a first connection, else the first-connection credentials and this
 // computer's address.
@@ -180,8 +188,12 @@ int Intervalo_Refresco_Red();
 // stamp of module n.  Errors are only logged.  Nothing happens when not connected.
 void Grabar_Fecha_Modif_Red(int ranura);
 // One poll of a module window (1, 2 or 3): true when its slot's stamp differs from the last
-// one it saw (which is then updated): the window re-reads its list.  Errors are only logged.
+// one it saw (which is then updated): the window re-reads its list.  Errors are only logged,
+// except a lost connection (Informar_Error_Red).
 bool Hay_Cambios_Red(int funcion);
+// Background work on the server: a lost connection goes to the error reporter, whose filter
+// (the main window's) switches the program to its local data; any other error is only logged.
+void Informar_Error_Red(const std::exception &e, const QString &mensaje);
 
 // ---------------------------------------------------------------------------------------------
 // Pessimistic record locks: a server advisory lock per table and key, held by the session.

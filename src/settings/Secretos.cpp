@@ -28,6 +28,8 @@ const unsigned char MascaraClaveSecundaria[] = {
     0x32, 0xD3, 0xCA, 0x2F, 0x64, 0xE2, 0x98, 0xA1, 0x8E, 0x2F};
 const unsigned char MascaraClaveDeClaves[] = {
     0x88, 0x0F, 0x59, 0x93, 0xA3, 0x01, 0x0E, 0xB2, 0x09, 0xD8, 0x55, 0x20};
+const unsigned char MascaraUsuarioPrimeraConexion[] = {0x77, 0xB5, 0xAD, 0xF2, 0x99};
+const unsigned char MascaraPasswordPrimeraConexion[] = {0x78, 0xDD, 0x0A, 0xC9};
 
 struct tSecretoIncorporado
 {
@@ -52,6 +54,12 @@ tSecretoIncorporado incorporado(tSecreto secreto)
     case tSecreto::ClaveDeClaves:
         return {"ClaveDeClaves", MascaraClaveDeClaves, int(std::size(MascaraClaveDeClaves)),
                 0x510E527Fu};
+    case tSecreto::UsuarioPrimeraConexion:
+        return {"UsuarioPrimeraConexion", MascaraUsuarioPrimeraConexion,
+                int(std::size(MascaraUsuarioPrimeraConexion)), 0x9B05688Cu};
+    case tSecreto::PasswordPrimeraConexion:
+        return {"PasswordPrimeraConexion", MascaraPasswordPrimeraConexion,
+                int(std::size(MascaraPasswordPrimeraConexion)), 0x1F83D9ABu};
     case tSecreto::ClaveTablas:
         break;
     }

@@ -3,7 +3,9 @@
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
 #include "data/NombresBd.h"
+#include "data/UtilDbIsam.h"
 #include "grids/UtilDevExpress.h"
+#include "network/ConexionServidorCore.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
 #include "shell/Comun.h"
@@ -16,12 +18,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vandolin {
@@ -116,6 +120,7 @@ tFormMdi::tFormMdi(QWidget *propietario, bool mantenerParametros, int icono, int
         setProperty(PROP_CONTEXTO_AYUDA, ContextoAyudaFunciones);
     setMinimumSize(300, 200);
     setWindowTitle(Nombre_Modulo(funcion));
+    prepararTimerRed();
 }
 
 tFormMdi::~tFormMdi()
@@ -344,6 +349,55 @@ void tFormMdi::Mensaje_Refrescar_Query(int funcion)
     m_dataset->Refrescar();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Network refresh
+
+void tFormMdi::prepararTimerRed()
+{
+    if (!Es_Multiusuario() || Ranura_De_Funcion(m_funcion) == 0)
+        return;
+    m_timerRed = new QTimer(this);
+    m_timerRed->setObjectName(QStringLiteral("TimerActualizarRed"));
+    m_timerRed->setInterval(Intervalo_Refresco_Red());
+    connect(m_timerRed, &QTimer::timeout, this, &tFormMdi::Sondear_Red);
+    m_timerRed->start();
+}
+
+// Connected to the server, and no switch to the local data under way.
+bool tFormMdi::sesionRedViva()
+{
+    const auto *principal = qobject_cast<const TFormPrincipal *>(Ventana_Principal());
+    return Conectado_Servidor() && !(principal && principal->Conexion_Perdida());
+}
+
+bool tFormMdi::enPrimerPlano() const
+{
+    return !QApplication::activeModalWidget() && QApplication::activeWindow() == window();
+}
+
+void tFormMdi::Sondear_Red()
+{
+    if (!m_timerRed)
+        return;
+    if (!sesionRedViva()) {
+        m_timerRed->stop();
+        return;
+    }
+    const TFormModuloDatos *datos = FormModuloDatos();
+    if (!enPrimerPlano() || !m_dataset || !m_dataset->activo() || !datos || !datos->TblRedConfig->activo())
+        return;
+    m_timerRed->stop();
+    const QPointer<tFormMdi> vivo(this);
+    try {
+        if (Hay_Cambios_Red(m_funcion))
+            Refrescar_Dataset(*m_dataset, m_dataset->campoClave());
+    } catch (const std::exception &e) {
+        Informar_Error_Red(e, QStringLiteral("Error TimerActualizarRed"));
+    }
+    if (vivo && sesionRedViva())
+        m_timerRed->start();
+}
+
 bool tFormMdi::Cancelar_Filtros_Globales(bool omitir, bool siempre)
 {
     int activos = 0;
@@ -412,6 +466,8 @@ void tFormMdi::alPrimeraVista()
     else if (m_dataset && !m_dataset->activo())
         m_dataset->Abrir();
     ActivarAcciones(-1);
+    if (m_timerRed && !m_timerRed->isActive() && sesionRedViva())
+        m_timerRed->start();
 }
 
 // A function window never refuses to close: its state goes and the previous window is active again.
@@ -422,6 +478,8 @@ void tFormMdi::closeEvent(QCloseEvent *evento)
     if (s_funcionActiva == this)
         s_funcionActiva = m_anterior;
     m_primeraVista = false;
+    if (m_timerRed)
+        m_timerRed->stop();
 }
 
 } // namespace vandolin

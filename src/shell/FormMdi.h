@@ -19,6 +19,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace vandolin {
 
 class tInfocxGrid;
@@ -73,6 +75,14 @@ public:
     // active (or always with `siempre`) and the module has 2000 records or more.
     bool Cancelar_Filtros_Globales(bool omitir, bool siempre);
 
+    // --- Network refresh (multi-user, the modules of Pets, Diary and Pictures)
+    // The window's poll timer "TimerActualizarRed" (null when the window does not poll).
+    QTimer *Timer_Red() const { return m_timerRed; }
+    // One poll: when another user changed the module's records since the window last looked,
+    // the module's query is re-read keeping the current record.  Nothing happens while a
+    // dialog or another window is in front; without a connection the polling stops for good.
+    void Sondear_Red();
+
 protected:
     // Wires the conventional components; derived windows call it once they are built.
     void Completar_Funcion();
@@ -90,12 +100,17 @@ private:
     // In a connected multi-user session the query is re-read first; false, after the
     // no-records message, when the window shows no records.
     bool prepararBusqueda();
+    void prepararTimerRed();
+    static bool sesionRedViva();
+    // The window's top-level window is the active one and no dialog is in front of it.
+    bool enPrimerPlano() const;
 
     int m_funcion;
     QPointer<tDataset> m_dataset;
     std::unique_ptr<tParametrosDataset> m_parametros;
     QPointer<tFormMdi> m_anterior;
     bool m_primeraVista = false;
+    QTimer *m_timerRed = nullptr;
 };
 
 } // namespace vandolin

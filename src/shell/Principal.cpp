@@ -9,9 +9,11 @@
 #include "shell/Ayuda.h"
 #include "shell/Comun.h"
 #include "shell/ComunVentanas.h"
+#include "shell/FormMdi.h"
 #include "shell/Interaccion.h"
 #include "shell/Programa.h"
 #include "shell/Splash.h"
+#include "tools/BotonCalculadora.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -539,6 +541,7 @@ void TFormPrincipal::crearComponentes()
     const std::pair<QAction *, Dibujo> iconos[] = {
         {ui->AccMascotas, Dibujo::Mascotas}, {ui->AccBdPpal, Dibujo::Diario},   {ui->AccFotos, Dibujo::Fotos},
         {ui->AccOpciones, Dibujo::Opciones}, {ui->AccSalir, Dibujo::Salir},      {ui->AccConectarRed, Dibujo::Conexion},
+        {ui->AccDesconectarRed, Dibujo::Conexion},
         {ui->AccBarraTareas, Dibujo::Bandeja}, {ui->AccVer, Dibujo::Ver},        {ui->AccInformes, Dibujo::Informe},
     };
     for (const auto &[accion, dibujo] : iconos)
@@ -735,20 +738,8 @@ void TFormPrincipal::conectarModulos()
 
 void TFormPrincipal::conectarComandos()
 {
-    alDisparar(ui->AccConectarRed, [this] {
-        if (Servicios_Principal().conectar)
-            Servicios_Principal().conectar();
-        else
-            comandoNoDisponible(ui->AccConectarRed->text());
-        Refrescar_Titulo();
-        Refrescar_Acciones();
-    });
-    alDisparar(ui->AccDesconectarRed, [this] {
-        if (Servicios_Principal().desconectar)
-            Servicios_Principal().desconectar();
-        Refrescar_Titulo();
-        Refrescar_Acciones();
-    });
+    alDisparar(ui->AccConectarRed, [this] { comandoConectar(); });
+    alDisparar(ui->AccDesconectarRed, [this] { comandoDesconectar(); });
     alDisparar(ui->AccConfigImpresora, [this] { comandoConfigImpresora(); });
     alDisparar(ui->AccSalir, [this] { close(); });
     for (QAction *a : {ui->AccBuscar, ui->AccRepBuscar, ui->AccLocalizar, ui->AccVerImagenes})
@@ -1231,6 +1222,9 @@ void TFormPrincipal::Refrescar_Acciones()
     if (Es_Multiusuario()) {
         ui->AccConectarRed->setEnabled(!conectado());
         ui->AccDesconectarRed->setEnabled(conectado());
+        // The toolbar's connect button disconnects while connected.
+        if (auto *boton = qobject_cast<QToolButton *>(ui->dxBarPrincipal->widgetForAction(ui->AccConectarRed)))
+            boton->setDefaultAction(conectado() ? ui->AccDesconectarRed : ui->AccConectarRed);
     }
     const QString bandeja = Titulo_Bandeja(Titulo_Producto() + QLatin1Char(' ') + Texto_Version(), conectado(),
                                            s.usuarioServidor ? s.usuarioServidor() : QString());
@@ -1311,6 +1305,8 @@ void TFormPrincipal::Aplicar_Ajustes()
     refrescarCandado();
     if (!o.BarraTareas && !m_enBandeja)
         m_bandeja->hide();
+    for (tBotonCalculadora *calculadora : findChildren<tBotonCalculadora *>())
+        calculadora->Reiniciar_Calculadora();
     for (QWidget *w : Ventanas_Base())
         if (w != this && w->isWindow())
             Aplicar_Opciones_Ventana(w);
@@ -1705,6 +1701,34 @@ void TFormPrincipal::reencriptarDatos()
     reencriptar();
 }
 
+void TFormPrincipal::comandoConectar()
+{
+    const auto &conectar = Servicios_Principal().conectar;
+    if (!conectar) {
+        comandoNoDisponible(ui->AccConectarRed->text());
+        return;
+    }
+    const bool conectadoAhora = conectar();
+    Refrescar_Titulo();
+    Refrescar_Acciones();
+    // Without a connection a started program has nothing to work on: it ends.
+    if (!conectadoAhora && m_arranqueHecho)
+        QMetaObject::invokeMethod(this, &TFormPrincipal::Cerrar_Sin_Preguntar, Qt::QueuedConnection);
+}
+
+void TFormPrincipal::comandoDesconectar()
+{
+    if (!conectado())
+        return;
+    if (!Confirmar(QString(), Texto_Pregunta_Desconectar(), true, BotonesAviso::SiNo, TipoAviso::Confirmacion))
+        return;
+    if (Servicios_Principal().desconectar)
+        Servicios_Principal().desconectar();
+    Refrescar_Titulo();
+    Refrescar_Acciones();
+    comandoConectar();
+}
+
 void TFormPrincipal::comandoCalculadora()
 {
     if (!m_arranqueHecho)
@@ -1818,8 +1842,7 @@ bool TFormPrincipal::Filtrar_Error(const std::exception &e)
     if (!conectado() || !Es_Error_Conexion_Perdida(e))
         return false;
     m_conexionPerdida = true;
-    const QWidget *activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    Avisar(Titulo_Producto(), Texto_Conexion_Perdida(activa && activa != this), TipoAviso::Advertencia);
+    Avisar(Titulo_Producto(), Texto_Conexion_Perdida(!ventanaDelProgramaActiva()), TipoAviso::Advertencia);
     Empujar_Cursor_Espera();
     setEnabled(false);
     return true;
@@ -1841,13 +1864,20 @@ void TFormPrincipal::terminarCambioDatosLocales()
     Avisar(Titulo_Producto(), Texto_Desconexion_Terminada(), TipoAviso::Informacion);
 }
 
+// The active window is the main window or a module window (no dialog or other window in front).
+bool TFormPrincipal::ventanaDelProgramaActiva() const
+{
+    const QWidget *activa = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    return !activa || activa == this || qobject_cast<const tFormMdi *>(activa);
+}
+
 void TFormPrincipal::idle()
 {
     if (!m_arranqueHecho || m_cerrando)
         return;
     if (!isMinimized() && windowState() == Qt::WindowNoState && !m_fueraDeVista && !Ventana_Mayormente_Visible(this))
         Recuperar_Ventana(this);
-    const bool activa = QApplication::activeWindow() == this;
+    const bool activa = QApplication::activeWindow() && ventanaDelProgramaActiva();
     auto azar = [](int n) { return QRandomGenerator::global()->bounded(n) == 0; };
     if (m_conexionPerdida && activa && azar(10))
         terminarCambioDatosLocales();

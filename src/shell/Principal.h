@@ -215,6 +215,8 @@ private:
     void comandoLimpiarBdConfig();
     void comandoBorrarRegistrosPrueba();
     void comandoOpciones(const QString &pagina);
+    void comandoConectar();
+    void comandoDesconectar();
     void comandoCalculadora();
     void comandoHerramientaSistema(HerramientaSistema herramienta);
     void comandoConfigImpresora();
@@ -231,6 +233,7 @@ private:
     // Close
     bool consultarCierre();
     void guardarUbicacion();
+    bool ventanaDelProgramaActiva() const;
     void idle();
     void terminarCambioDatosLocales();
 

@@ -301,6 +301,11 @@ QString Texto_Desconexion_Terminada()
                           "to your local data.");
 }
 
+QString Texto_Pregunta_Desconectar()
+{
+    return QStringLiteral("Do you want to disconnect from the server and use your local data?");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Autostart entries
 

@@ -185,6 +185,8 @@ private:
 bool Es_Error_Conexion_Perdida(const std::exception &e);
 QString Texto_Conexion_Perdida(bool otrasVentanasAbiertas);
 QString Texto_Desconexion_Terminada();
+// The question of the disconnect command.
+QString Texto_Pregunta_Desconectar();
 
 // ---------------------------------------------------------------------------------------------
 // Start with the desktop session (`InicioProg`): an XDG autostart entry.  The run-once entry is

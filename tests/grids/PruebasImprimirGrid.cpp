@@ -7,10 +7,13 @@
 #include "support/Fixtures.h"
 
 #include "grids/ImprimirGrid.h"
+#include "grids/UtilDevExpress.h"
 #include "settings/AlmacenOpciones.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -51,15 +54,22 @@ QString textoPdf(const QString &fichero)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int paginasPdf(const QString &fichero)
+// A line of what pdfinfo says about a file ("Pages:", "Page size:"), without its label.
+QString datoPdf(const QString &fichero, const QString &etiqueta)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {fichero});
     p.waitForFinished(30000);
     for (const QString &linea : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (linea.startsWith(QLatin1String("Pages:")))
-            return linea.mid(6).trimmed().toInt();
-    return -1;
+        if (linea.startsWith(etiqueta))
+            return linea.mid(etiqueta.size()).trimmed();
+    return QString();
+}
+
+int paginasPdf(const QString &fichero)
+{
+    const QString paginas = datoPdf(fichero, QStringLiteral("Pages:"));
+    return paginas.isEmpty() ? -1 : paginas.toInt();
 }
 
 class PruebasImprimirGrid : public ::testing::Test
@@ -263,4 +273,38 @@ TEST_F(PruebasImprimirGrid, UnaHojaDeCalculoSeImprimeSinLimiteYConSuTituloEnLaCa
     // The title heads every page instead of standing once on the first.
     EXPECT_TRUE(hojas[0].contains(QStringLiteral("Weights 2024")));
     EXPECT_TRUE(hojas[1].contains(QStringLiteral("Weights 2024")));
+}
+
+// The spreadsheet editor's page set-up (the "pagina" property of its printer component) is the
+// paper of the printed sheet; without one the report is A4 portrait.
+TEST_F(PruebasImprimirGrid, UnaHojaDeCalculoSeImprimeEnElPapelDeSuConfiguracion)
+{
+    auto modelo = lista(20);
+    QWidget ventana;
+    auto *hoja = new QTableView(&ventana);
+    hoja->setModel(modelo.get());
+    QObject impresora;
+    Inicializar_cxSpreadSheet(hoja, &ventana, 0, QStringLiteral("Weights"), &impresora, {}, {});
+    Servicios_Impresion().mostrarVista = [&](QPrintPreviewDialog &v) {
+        v.findChild<QAction *>(QStringLiteral("BtnCrearPDF"))->trigger();
+    };
+    const struct
+    {
+        const char *nombre;
+        QVariant pagina;
+        QString tamano;
+    } casos[] = {
+        {"sin-configurar.pdf", QVariant(), QStringLiteral("595 x 842 pts (A4)")},
+        {"apaisada.pdf",
+         QVariant::fromValue(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                         QPageLayout::Millimeter)),
+         QStringLiteral("842 x 595 pts (A4)")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        impresora.setProperty("pagina", c.pagina);
+        m_ficheroElegido = ruta(QString::fromLatin1(c.nombre));
+        EXPECT_TRUE(Imprimir_cxSpreadSheet(hoja, QString(), false));
+        EXPECT_EQ(datoPdf(m_ficheroElegido, QStringLiteral("Page size:")), c.tamano);
+    }
 }

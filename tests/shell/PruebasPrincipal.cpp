@@ -11,6 +11,7 @@
 #include "shell/Principal.h"
 #include "shell/PrincipalCore.h"
 #include "shell/Programa.h"
+#include "support/EntornoPruebas.h"
 #include "support/Fixtures.h"
 
 #include <QAction>
@@ -555,22 +556,10 @@ protected:
     template <class T>
     T *componente(const char *nombre) const { return ventana->findChild<T *>(nombre); }
 
-    // The install kind: a ".mu" marker beside the test program.
     void fijarMultiusuario(bool multiusuario)
     {
-        const QString marcador = Carpeta_Programa() + "/vandolin.mu";
-        const QString usuario = Carpeta_Usuario();
-        if (multiusuario)
-            QFile(marcador).open(QIODevice::WriteOnly);
-        else
-            QFile::remove(marcador);
-        EntornoPrograma entorno;
-        entorno.ficheroPrograma = Fichero_Programa();
-        entorno.carpetaDatosAplicacion = qEnvironmentVariable("XDG_DATA_HOME");
-        Inicializar_Programa(entorno);
-        Establecer_Carpeta_Usuario(usuario);
+        ASSERT_NO_FATAL_FAILURE(pruebas::Fijar_Multiusuario(multiusuario));
         modoMultiusuario = multiusuario;
-        ASSERT_EQ(Es_Multiusuario(), multiusuario);
     }
 
     trOpciones opcionesEnDisco() const
@@ -766,7 +755,9 @@ TEST_F(Principal, MultiusuarioSinConexionNoDejaNiCrear)
     EXPECT_EQ(ventana->windowTitle(), Titulo_Programa() + " [Diary] [ana connected to server1]");
     EXPECT_FALSE(accion("AccCompactar")->isEnabled()) << "maintenance is for administrators";
 
-    accion("AccDesconectarRed")->trigger();
+    Servicios_Principal().desconectar(); // the command itself asks first and connects again
+    ventana->Refrescar_Titulo();
+    ventana->Refrescar_Acciones();
     accion("AccCerrarFuncionActiva")->trigger();
     accion("AccBdPpal")->trigger();
     diario = ventana->Ventana_Modulo(PaginaBdPpal);
