@@ -166,6 +166,9 @@ void tFormModulo::construir(const QVector<tColumnaLista> &columnasGrid)
     // The window's toolbar submenu, also the popup menu of its toolbars.
     m_menuVerBarras = new QMenu(QStringLiteral("Ver barras"), this);
     m_menuVerBarras->setObjectName(QStringLiteral("OpcVerBarras"));
+    // The window's report printer component: the shared print commands print only from windows
+    // that have one.
+    (new QObject(this))->setObjectName(QStringLiteral("dxPrinter"));
     for (QWidget *barra : {crearBarraTitulo(), crearBarraEdicion(), crearBarraFiltros()}) {
         disposicion->addWidget(barra);
         TFormComun::Asignar_Menu(barra, m_menuVerBarras);

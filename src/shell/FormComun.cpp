@@ -1062,7 +1062,7 @@ void TFormComun::accionHojaCalc(int tag)
         break;
     case 3:
         if (Confirmar(QString(), QStringLiteral("Do you want to delete the spreadsheet?")) && datos->DbBds())
-            cambiada = Borrar_Blob_Bd(*datos->DbBds(), TipoBlobHojaCalc, f->Funcion(), Clave_Actual(*ds), QString());
+            cambiada = Borrar_Blob_Bd(*datos->DbBds(), TipoBlobHojaCalc, Funcion_Blob(f->Funcion()), Clave_Actual(*ds), QString());
         break;
     case 4:
         if (Componente<QObject>(f, "dxPrinter") && Servicios_Comun().imprimirHojaCalc)

@@ -172,6 +172,32 @@ TEST_F(PruebasFotosInfo, HojaCalcDelDiarioTrasAsentarseLaEntrada)
     EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
 }
 
+// The album's entries keep their spreadsheets under the Diary: the shared commands delete and
+// print them from the album as from the Diary.
+TEST_F(PruebasFotosInfo, LaHojaCalcDeUnaEntradaSeBorraYSeImprimeDesdeElAlbum)
+{
+    const qint64 entrada = ultimaFoto();
+    adjuntarHojaCalc(entrada, libroPesos());
+    TFormFotos *v = album();
+    irA(*v, primeraFoto());
+    irA(*v, entrada);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !v->HojaCalc_Info()->Libro().Esta_Vacio(); }, 3000));
+
+    QStringList impresos;
+    Servicios_Comun().imprimirHojaCalc = [&](QWidget *libro, const QString &titulo) {
+        EXPECT_EQ(libro, v->HojaCalc_Info());
+        impresos << titulo;
+    };
+    m_comun->Accion(QStringLiteral("AccImprimirHojaCalc"))->trigger();
+    ASSERT_EQ(impresos.size(), 1);
+    EXPECT_TRUE(impresos[0].startsWith(QStringLiteral("DB Spreadsheet ["))) << impresos[0].toStdString();
+
+    m_respuestas = {true};
+    m_comun->Accion(QStringLiteral("AccEliminarHojaCalc"))->trigger();
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from BdBlobs where TipoBlob = 2 and pRegistro = ?"), {entrada}).toInt(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->HojaCalc_Info()->Libro().Esta_Vacio(); }, 3000));
+}
+
 TEST_F(PruebasFotosInfo, HojaCalcIlegibleAvisaYNoSePierde)
 {
     const qint64 entrada = ultimaFoto();
