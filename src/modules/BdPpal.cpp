@@ -64,24 +64,7 @@ TFormBdPpal::TFormBdPpal(QWidget *propietario)
          campo("sMascota", "Mascota"), campo("sTranscurrido", "Transcurrido"), campo("sEdad", "Edad"),
          campo("mVinculo", "Vínculo")},
         &Opciones().EstadoDiario);
-    // The link's run button of the information page.
-    auto *accion = new QToolButton(Pagina_Etiquetada());
-    accion->setObjectName(QStringLiteral("BtnAccionInfo"));
-    accion->setText(QStringLiteral(">"));
-    accion->setToolTip(QStringLiteral("Run the program associated to the link"));
-    Pagina_Etiquetada()->layout()->addWidget(accion);
-    connect(accion, &QToolButton::clicked, this, &TFormBdPpal::Ejecutar_Vinculo);
-    // The link row of the vertical grid has the same button.
-    if (tVistaVertical *vertical = Grid_Vertical()) {
-        const int fila = vertical->Fila_De_Campo(QStringLiteral("mVinculo"));
-        if (fila >= 0) {
-            vertical->Fila_Boton(fila);
-            connect(vertical, &tVistaVertical::botonPulsado, this, [this, fila](int pulsada) {
-                if (pulsada == fila)
-                    Ejecutar_Vinculo();
-            });
-        }
-    }
+    Agregar_Boton_Vinculo();
     m_dialogo = std::make_unique<TFormEditarBdPpal>(this);
     Completar_Funcion();
     Restaurar_Estado();
@@ -104,21 +87,6 @@ void TFormBdPpal::showEvent(QShowEvent *evento)
         m_mostrada = true;
         QTimer::singleShot(0, this, &TFormBdPpal::Ir_A_Recientes);
     }
-}
-
-// The information page's link label holds the current entry's link.
-void TFormBdPpal::Ejecutar_Vinculo()
-{
-    auto *vinculo = findChild<QLabel *>(QStringLiteral("LblmVinculoInfo"));
-    if (vinculo && !vinculo->text().trimmed().isEmpty())
-        Abrir_Vinculo(vinculo->text().trimmed());
-}
-
-void TFormBdPpal::Info_Refrescada()
-{
-    auto *vinculo = findChild<QLabel *>(QStringLiteral("LblmVinculoInfo"));
-    if (auto *boton = findChild<QToolButton *>(QStringLiteral("BtnAccionInfo")))
-        boton->setEnabled(vinculo && !vinculo->text().trimmed().isEmpty());
 }
 
 void TFormBdPpal::Ir_A_Recientes()

@@ -24,13 +24,10 @@ public:
     TFormEditarBdPpal *Dialogo() const { return m_dialogo.get(); }
     // Moves to the last record when the grid is sorted ascending by a date.
     void Ir_A_Recientes();
-    // Opens the current entry's link with the program associated to it (nothing when empty).
-    void Ejecutar_Vinculo();
 
 protected:
     void Abrir_Dialogo(int modo, bool copia) override;
     void showEvent(QShowEvent *evento) override;
-    void Info_Refrescada() override;
 
 private:
     std::unique_ptr<TFormEditarBdPpal> m_dialogo;

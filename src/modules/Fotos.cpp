@@ -317,15 +317,7 @@ void TFormFotos::crearPanelInfo()
     m_divisor = qobject_cast<QSplitter *>(pcInfo->parentWidget());
     agregarPaginaBasica();
 
-    auto *accion = new QToolButton(Pagina_Etiquetada());
-    accion->setObjectName(QStringLiteral("BtnAccionInfo"));
-    accion->setText(QStringLiteral(">"));
-    accion->setToolTip(QStringLiteral("Run the program associated to the link"));
-    Pagina_Etiquetada()->layout()->addWidget(accion);
-    connect(accion, &QToolButton::clicked, this, [this] {
-        if (auto *vinculo = findChild<QLabel *>(QStringLiteral("LblmVinculoInfo")); vinculo && !vinculo->text().trimmed().isEmpty())
-            Abrir_Vinculo(vinculo->text().trimmed());
-    });
+    Agregar_Boton_Vinculo();
 }
 
 // The basic-information page goes after the labelled fields: its item takes the same place in

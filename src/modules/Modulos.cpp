@@ -17,6 +17,7 @@
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
 #include "shell/Comun.h"
+#include "shell/ComunVentanas.h"
 #include "shell/FormComun.h"
 #include "shell/FormComunCore.h"
 #include "shell/Interaccion.h"
@@ -785,7 +786,41 @@ void tFormModulo::Refrescar_Info()
     }
     m_timerHojaCalc->start();
     marcarTabs();
+    if (auto *boton = findChild<QToolButton *>(QStringLiteral("BtnAccionInfo")))
+        boton->setEnabled(!textoVinculo().isEmpty());
     Info_Refrescada();
+}
+
+QString tFormModulo::textoVinculo() const
+{
+    auto *vinculo = findChild<QLabel *>(QStringLiteral("LblmVinculoInfo"));
+    return vinculo ? vinculo->text().trimmed() : QString();
+}
+
+void tFormModulo::Ejecutar_Vinculo()
+{
+    const QString destino = textoVinculo();
+    if (!destino.isEmpty())
+        Abrir_Vinculo(destino);
+}
+
+void tFormModulo::Agregar_Boton_Vinculo()
+{
+    auto *accion = new QToolButton(Pagina_Etiquetada());
+    accion->setObjectName(QStringLiteral("BtnAccionInfo"));
+    accion->setText(QStringLiteral(">"));
+    accion->setToolTip(QStringLiteral("Run the program associated to the link"));
+    Pagina_Etiquetada()->layout()->addWidget(accion);
+    connect(accion, &QToolButton::clicked, this, &tFormModulo::Ejecutar_Vinculo);
+    tVistaVertical *vertical = Grid_Vertical();
+    const int fila = vertical ? vertical->Fila_De_Campo(QStringLiteral("mVinculo")) : -1;
+    if (fila < 0)
+        return;
+    vertical->Fila_Boton(fila);
+    connect(vertical, &tVistaVertical::botonPulsado, this, [this, fila](int pulsada) {
+        if (pulsada == fila)
+            Ejecutar_Vinculo();
+    });
 }
 
 // The content tabs carry the marker when the record has content for them; with the setting on,

@@ -133,12 +133,17 @@ public:
     QMenu *Menu_Info() const { return m_menuInfo; }
     // The window's toolbar submenu ("OpcVerBarras").
     QMenu *Menu_Ver_Barras() const { return m_menuVerBarras; }
+    // Opens the current record's link as the information page shows it (nothing when empty).
+    void Ejecutar_Vinculo();
 
 protected:
     // Opens the module's dialog (mode 0 view ... 3 delete); the records have been checked.
     virtual void Abrir_Dialogo(int modo, bool copia);
     // Runs after the panel has shown the current record (windows with controls of their own).
     virtual void Info_Refrescada() {}
+    // The link's run button on the information page ("BtnAccionInfo"), also on the link row of
+    // the vertical grid; enabled while the record has a link.
+    void Agregar_Boton_Vinculo();
     // The fields of the information page's labelled rows (field name and caption).
     struct tCampoInfo
     {
@@ -164,6 +169,7 @@ protected:
 
 private:
     struct tFiltroLista;
+    QString textoVinculo() const;
     void construir(const QVector<tColumnaLista> &columnas);
     QWidget *crearBarraTitulo();
     QWidget *crearBarraEdicion();
