@@ -645,6 +645,10 @@ void TFormPrincipal::prepararAcciones()
 {
     if (Es_Multiusuario()) {
         Mostrar_Elemento(m_candado, false);
+        // The toolbar's connection button: "Connect", or "Disconnect" held down while connected.
+        ui->AccConectarRed->setIconText(QStringLiteral("Connect"));
+        ui->AccDesconectarRed->setIconText(QStringLiteral("Disconnect"));
+        ui->AccDesconectarRed->setCheckable(true);
     } else {
         for (QAction *a : {ui->AccConectarRed, ui->AccDesconectarRed, ui->OpcConexionRed->menuAction(), m_separadorConexion})
             Mostrar_Elemento(a, false);
@@ -1223,6 +1227,7 @@ void TFormPrincipal::Refrescar_Acciones()
         ui->AccConectarRed->setEnabled(!conectado());
         ui->AccDesconectarRed->setEnabled(conectado());
         // The toolbar's connect button disconnects while connected.
+        ui->AccDesconectarRed->setChecked(conectado()); // held down; a No to the question keeps it so
         if (auto *boton = qobject_cast<QToolButton *>(ui->dxBarPrincipal->widgetForAction(ui->AccConectarRed)))
             boton->setDefaultAction(conectado() ? ui->AccDesconectarRed : ui->AccConectarRed);
     }

@@ -754,6 +754,10 @@ TEST_F(Principal, MultiusuarioSinConexionNoDejaNiCrear)
     EXPECT_FALSE(diario->findChild<QAction *>("AccEliminar")->isEnabled()) << "no delete right";
     EXPECT_EQ(ventana->windowTitle(), Titulo_Programa() + " [Diary] [ana connected to server1]");
     EXPECT_FALSE(accion("AccCompactar")->isEnabled()) << "maintenance is for administrators";
+    auto *boton = qobject_cast<QToolButton *>(componente<QToolBar>("dxBarPrincipal")->widgetForAction(accion("AccConectarRed")));
+    ASSERT_NE(boton, nullptr);
+    EXPECT_EQ(boton->text(), "Disconnect");
+    EXPECT_TRUE(boton->isChecked()) << "held down while connected";
 
     Servicios_Principal().desconectar(); // the command itself asks first and connects again
     ventana->Refrescar_Titulo();
@@ -765,6 +769,8 @@ TEST_F(Principal, MultiusuarioSinConexionNoDejaNiCrear)
         EXPECT_EQ(diario->findChild<QAction *>(a)->isEnabled(), QByteArray(a) == "AccVer") << a;
     EXPECT_TRUE(accion("AccCompactar")->isEnabled());
     EXPECT_FALSE(ventana->windowTitle().contains("connected"));
+    EXPECT_EQ(boton->text(), "Connect");
+    EXPECT_FALSE(boton->isChecked());
 }
 
 TEST_F(Principal, MultiusuarioSinConexionAlArrancarTermina)
