@@ -5,6 +5,7 @@
 #include "data/ModuloDatos.h"
 #include "grids/Agrupacion.h"
 #include "grids/EditarConfig.h"
+#include "grids/ImprimirGrid.h"
 #include "grids/MenucxGrid.h"
 #include "grids/MenucxVerticalGrid.h"
 #include "grids/ModoGrid.h"
@@ -15,6 +16,8 @@
 #include "settings/Traductor.h"
 #include "shell/Comun.h"
 #include "shell/Excepcion.h"
+#include "shell/FormBase.h"
+#include "shell/FormComun.h"
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
 
@@ -24,8 +27,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QMenu>
 #include <QTableView>
-#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -57,23 +62,6 @@ tConexionBd *Conexion_Config()
 void Informar_Restauracion(const QString &plantilla, const QString &titulo, const QString &motivo)
 {
     Informar_Error(std::runtime_error(motivo.toStdString()), plantilla.arg(titulo));
-}
-
-// Runs an operation on the configuration table; failures (a read-only table, a lost
-// connection) change nothing and are only logged.
-void Con_Almacen(const char *operacion, const std::function<void(tAlmacenConfig &)> &accion)
-{
-    tConexionBd *bd = Conexion_Config();
-    if (!bd)
-        return;
-    try {
-        tAlmacenConfig almacen(*bd);
-        accion(almacen);
-    } catch (const std::exception &e) {
-        Anotar_Error(e, QString::fromLatin1(operacion));
-    } catch (...) {
-        Anotar_Error(std::runtime_error("unknown error"), QString::fromLatin1(operacion));
-    }
 }
 
 // Holds the grid-mode SQL handlers back while a layout is applied.
@@ -223,7 +211,13 @@ QString Form_Config(const QWidget *control)
     if (!control)
         return QString();
     const tInfocxGrid *info = Info_Grid(control);
-    const QWidget *ventana = info && info->ventana() ? info->ventana() : control->window();
+    return Nombre_Ventana_Config(info && info->ventana() ? info->ventana() : control->window());
+}
+
+QString Nombre_Ventana_Config(const QWidget *ventana)
+{
+    if (!ventana)
+        return QString();
     QString nombre = ventana->objectName();
     if (nombre.isEmpty()) {
         nombre = QString::fromLatin1(ventana->metaObject()->className()).section(QStringLiteral("::"), -1);
@@ -273,6 +267,23 @@ void Fijar_Conexion_Config(std::function<tConexionBd *()> conexion)
     conexionConfig() = std::move(conexion);
 }
 
+bool Con_Almacen_Config(const char *operacion, const std::function<void(tAlmacenConfig &)> &accion)
+{
+    tConexionBd *bd = Conexion_Config();
+    if (!bd)
+        return false;
+    try {
+        tAlmacenConfig almacen(*bd);
+        accion(almacen);
+        return true;
+    } catch (const std::exception &e) {
+        Anotar_Error(e, QString::fromLatin1(operacion));
+    } catch (...) {
+        Anotar_Error(std::runtime_error("unknown error"), QString::fromLatin1(operacion));
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void Guardar_Config_Defecto(QWidget *control, bool forzar, int usuario)
@@ -280,7 +291,7 @@ void Guardar_Config_Defecto(QWidget *control, bool forzar, int usuario)
     const tElementoConfig e = Elemento_Config(control, usuario);
     if (!e.guardar)
         return;
-    Con_Almacen("Guardar_Config_Defecto", [&](tAlmacenConfig &a) { Guardar_Defecto(a, e, forzar); });
+    Con_Almacen_Config("Guardar_Config_Defecto", [&](tAlmacenConfig &a) { Guardar_Defecto(a, e, forzar); });
 }
 
 void Restaurar_Config_Inicial(QWidget *control, bool recordar, bool forzar, int usuario)
@@ -291,7 +302,7 @@ void Restaurar_Config_Inicial(QWidget *control, bool recordar, bool forzar, int 
     CursorEspera espera;
     {
         tSinEventosGrid sinEventos;
-        Con_Almacen("Restaurar_Config_Inicial", [&](tAlmacenConfig &a) {
+        Con_Almacen_Config("Restaurar_Config_Inicial", [&](tAlmacenConfig &a) {
             Guardar_Defecto(a, e, forzar);
             if (!recordar)
                 return;
@@ -317,7 +328,7 @@ void Guardar_Config_Ultima(QWidget *control, int usuario)
     if (!e.guardar)
         return;
     CursorEspera espera;
-    Con_Almacen("Guardar_Config_Ultima", [&](tAlmacenConfig &a) { Guardar_Ultima(a, e); });
+    Con_Almacen_Config("Guardar_Config_Ultima", [&](tAlmacenConfig &a) { Guardar_Ultima(a, e); });
 }
 
 void Restaurar_Config_Defecto(QWidget *control, int usuario)
@@ -328,7 +339,7 @@ void Restaurar_Config_Defecto(QWidget *control, int usuario)
     CursorEspera espera;
     {
         tSinEventosGrid sinEventos;
-        Con_Almacen("Restaurar_Config_Defecto", [&](tAlmacenConfig &a) {
+        Con_Almacen_Config("Restaurar_Config_Defecto", [&](tAlmacenConfig &a) {
             const std::optional<tRegistroConfig> defecto = a.Buscar(e.Clave(NombreConfigDefecto));
             QString error;
             if (defecto && !e.restaurar(defecto->config, error))
@@ -389,7 +400,7 @@ void Restaurar_Config_Usuario(QWidget *control, int usuario)
 
 void Borrar_Configs(int usuario)
 {
-    Con_Almacen("Borrar_Configs", [&](tAlmacenConfig &a) { a.Borrar_Propias(usuario); });
+    Con_Almacen_Config("Borrar_Configs", [&](tAlmacenConfig &a) { a.Borrar_Propias(usuario); });
 }
 
 QString Titulo_Configs(const QWidget *control)
@@ -399,6 +410,24 @@ QString Titulo_Configs(const QWidget *control)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The close command takes the look of the shared one when the shared-services window is there.
+void Copiar_Accion_Comun(QAction *accion, const QString &nombre)
+{
+    TFormComun *comun = FormComun();
+    const QAction *compartida = comun ? comun->Accion(nombre) : nullptr;
+    if (!compartida)
+        return;
+    accion->setText(compartida->text());
+    accion->setToolTip(compartida->toolTip());
+    accion->setStatusTip(compartida->statusTip());
+    accion->setIcon(compartida->icon());
+    accion->setShortcut(compartida->shortcut());
+}
+
+} // namespace
+
 TFormConfig::TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &elemento, const QString &titulo,
                          QWidget *padre)
     : QDialog(padre), m_almacen(almacen), m_elemento(elemento)
@@ -406,96 +435,178 @@ TFormConfig::TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &element
     setObjectName(QStringLiteral("FormConfig"));
     setWindowTitle(titulo);
     setMinimumSize(300, 200);
-    m_grid = new QTableWidget(0, 4, this);
-    m_grid->setObjectName(QStringLiteral("cxGrid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Notes"), QStringLiteral("Modified"),
-                                       QStringLiteral("Created")});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_numero = new QLabel(this);
-    m_numero->setObjectName(QStringLiteral("PanelNumReg"));
-    m_numero->setToolTip(QStringLiteral("Número de registros"));
-    m_numero->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 227);"));
-    m_restaurar = new QPushButton(QStringLiteral("&Restaurar la configuración seleccionada"), this);
-    m_restaurar->setObjectName(QStringLiteral("BtnRestaurar"));
-    m_editar = new QPushButton(QStringLiteral("Modificar"), this);
-    m_editar->setObjectName(QStringLiteral("BtnEditar"));
-    m_borrar = new QPushButton(QStringLiteral("Eliminar"), this);
-    m_borrar->setObjectName(QStringLiteral("BtnEliminar"));
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("BtnCerrar"));
-    connect(m_restaurar, &QPushButton::clicked, this, &TFormConfig::Restaurar_Seleccionada);
-    connect(m_editar, &QPushButton::clicked, this, &TFormConfig::Editar_Seleccionada);
-    connect(m_borrar, &QPushButton::clicked, this, &TFormConfig::Borrar_Seleccionada);
-    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TFormConfig::Editar_Seleccionada);
-    auto *barra = new QHBoxLayout;
-    barra->addWidget(m_numero);
-    barra->addWidget(m_editar);
-    barra->addWidget(m_borrar);
-    barra->addStretch();
-    barra->addWidget(cerrar);
-    auto *pie = new QHBoxLayout;
+    resize(560, 360);
+    m_accRestaurar = accion("AccRestaurar", "&Restaurar la configuración seleccionada", &TFormConfig::Restaurar_Seleccionada);
+    m_accEditar = accion("AccEditar", "Modificar", &TFormConfig::Editar_Seleccionada);
+    m_accBorrar = accion("AccEliminar", "Eliminar", &TFormConfig::Borrar_Seleccionada);
+    m_accInforme = accion("AccInformes", "Informes", &TFormConfig::Informe);
+    QAction *cerrar = accion("AccCerrar", "Cerrar", nullptr);
+    connect(cerrar, &QAction::triggered, this, &QDialog::reject);
+    Copiar_Accion_Comun(cerrar, QStringLiteral("AccCerrar"));
+    m_menuGrid = new QMenu(this);
+    m_menuGrid->setObjectName(QStringLiteral("MenuGrid"));
+    m_menuGrid->addActions({m_accRestaurar, m_accEditar, m_accBorrar, m_accInforme});
+    m_menuGrid->addSeparator();
+    m_menuGrid->addAction(cerrar);
+
+    auto *disposicion = new QVBoxLayout(this);
+    disposicion->setContentsMargins(0, 0, 0, 0);
+    disposicion->setSpacing(0);
+    disposicion->addWidget(crearBarra());
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelRestaurar"));
+    auto *pie = new QHBoxLayout(panel);
     pie->setContentsMargins(5, 5, 5, 5);
+    m_restaurar = new QPushButton(m_accRestaurar->text(), panel);
+    m_restaurar->setObjectName(QStringLiteral("BtnRestaurar"));
+    connect(m_restaurar, &QPushButton::clicked, m_accRestaurar, &QAction::trigger);
     pie->addStretch();
     pie->addWidget(m_restaurar);
     pie->addStretch();
-    auto *disposicion = new QVBoxLayout(this);
-    disposicion->addLayout(barra);
+    crearGrid(titulo);
     disposicion->addWidget(m_grid, 1);
-    disposicion->addLayout(pie);
+    disposicion->addWidget(panel);
     Traducir_Formulario(this);
-    Recargar();
+    alCambiarNumero(Numero_Registros());
+}
+
+TFormConfig::~TFormConfig() = default;
+
+QAction *TFormConfig::accion(const char *nombre, const char *texto, void (TFormConfig::*comando)())
+{
+    auto *a = new QAction(QString::fromUtf8(texto), this);
+    a->setObjectName(QString::fromLatin1(nombre));
+    if (comando)
+        connect(a, &QAction::triggered, this, comando);
+    addAction(a);
+    return a;
+}
+
+QWidget *TFormConfig::crearBarra()
+{
+    auto *barra = new QToolBar(this);
+    barra->setObjectName(QStringLiteral("tbPpal"));
+    barra->setWindowTitle(QStringLiteral("Table configuration"));
+    m_numero = new QLabel(barra);
+    m_numero->setObjectName(QStringLiteral("PanelNumReg"));
+    m_numero->setToolTip(QStringLiteral("Número de registros"));
+    m_numero->setMinimumWidth(55);
+    m_numero->setAlignment(Qt::AlignCenter);
+    const tAspectoVentanas &aspecto = Aspecto_Ventanas();
+    m_numero->setStyleSheet(QStringLiteral("background: rgb(255, 255, 227); color: %1; font-weight: %2;")
+                                .arg(aspecto.colorTextoResaltado.name(),
+                                     aspecto.gridsNegrita ? QStringLiteral("bold") : QStringLiteral("normal")));
+    barra->addWidget(m_numero);
+    auto *menu = new QToolButton(barra);
+    menu->setObjectName(QStringLiteral("BtnMenucxGrid"));
+    menu->setText(QStringLiteral("..."));
+    barra->addWidget(menu);
+    barra->addSeparator();
+    barra->addActions({m_accEditar, m_accBorrar, m_accInforme});
+    auto *espacio = new QWidget(barra);
+    espacio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barra->addWidget(espacio);
+    barra->addAction(findChild<QAction *>(QStringLiteral("AccCerrar")));
+    return barra;
+}
+
+void TFormConfig::crearGrid(const QString &titulo)
+{
+    m_dataset = new tDataset(&m_almacen.conexion(), QStringLiteral("TblConfig"), this);
+    // The table itself, filtered: its rows are read whole and sorted in memory.
+    m_dataset->fijarTabla(QStringLiteral("BdConfig"));
+    m_dataset->fijarFiltro(m_almacen.Condicion_Nombrados(m_elemento.usuario, m_elemento.form, m_elemento.componente));
+    m_dataset->fijarFiltrado(true);
+    m_dataset->fijarSoloLectura(true);
+    m_dataset->Abrir();
+    m_modelo = new tModeloGrid(this);
+    const struct { const char *campo, *titulo; tTipoCampo tipo; } columnas[] = {
+        {"sNombre", "Name", tTipoCampo::Texto}, {"mNotas", "Notes", tTipoCampo::Memo},
+        {"FechaModif", "Modified", tTipoCampo::FechaHora}, {"FechaCreacion", "Created", tTipoCampo::FechaHora}};
+    QVector<tColumnaGrid> cols;
+    for (const auto &c : columnas) {
+        tColumnaGrid g;
+        g.nombreCampo = QString::fromLatin1(c.campo);
+        g.titulo = QString::fromLatin1(c.titulo);
+        g.tipo = c.tipo;
+        cols << g;
+    }
+    m_modelo->fijarColumnas(cols);
+    m_modelo->fijarDataset(m_dataset);
+    m_grid = new tVistaTabla(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid"));
+    m_grid->setModel(m_modelo);
+    m_grid->fijarPieVisible(false);
+
+    tParametrosGrid p;
+    p.usuario = m_elemento.usuario;
+    p.campoPrevia = QStringLiteral("mNotas");
+    p.camposBusqueda = QStringLiteral("SNombre");
+    p.ordenDefecto = p.camposBusqueda;
+    p.menuRegistro = m_menuGrid;
+    p.botonMenu = findChild<QToolButton *>(QStringLiteral("BtnMenucxGrid"));
+    p.imagenMenu = 65;
+    p.numRegistros = [this](int numero) { alCambiarNumero(numero); };
+    p.dobleClic = [this](const QModelIndex &) { Editar_Seleccionada(); };
+    Inicializar_cxGrid(m_grid, this, QStringLiteral("Table configuration"), p);
+    Asignar_Titulo_Grid(m_grid, titulo);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The grid menu, when attached, answers right clicks itself; otherwise the record menu opens.
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &punto) {
+        if (!MenucxGrid_De(m_grid))
+            m_menuGrid->popup(m_grid->viewport()->mapToGlobal(punto));
+    });
+}
+
+int TFormConfig::Numero_Registros() const
+{
+    return m_dataset && m_dataset->activo() ? m_dataset->Num_Registros() : 0;
 }
 
 void TFormConfig::Recargar()
 {
     const qint64 antes = Id_Seleccionado();
-    const QVector<tRegistroConfig> lista = m_almacen.Nombrados(m_elemento.usuario, m_elemento.form, m_elemento.componente);
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(lista.size()));
-    int seleccion = lista.isEmpty() ? -1 : 0;
-    for (int f = 0; f < lista.size(); ++f) {
-        const tRegistroConfig &r = lista[f];
-        const QStringList textos = {r.clave.nombre, r.notas, QLocale().toString(r.fechaModif, QLocale::ShortFormat),
-                                    QLocale().toString(r.fechaCreacion, QLocale::ShortFormat)};
-        for (int c = 0; c < textos.size(); ++c) {
-            auto *item = new QTableWidgetItem(textos[c]);
-            item->setData(Qt::UserRole, r.id);
-            m_grid->setItem(f, c, item);
-        }
-        if (r.id == antes)
-            seleccion = f;
-    }
-    if (seleccion >= 0)
-        m_grid->selectRow(seleccion);
-    alCambiarNumero();
+    m_dataset->Refrescar();
+    m_modelo->Recargar();
+    if (!Seleccionar(antes) && m_modelo->rowCount() > 0)
+        m_modelo->fijarFilaActual(0);
+    alCambiarNumero(Numero_Registros());
 }
 
-void TFormConfig::alCambiarNumero()
+void TFormConfig::alCambiarNumero(int numero)
 {
-    const int n = m_grid->rowCount();
-    m_numero->setText(QString::number(n));
-    for (QPushButton *b : {m_restaurar, m_editar, m_borrar})
-        b->setEnabled(n > 0);
+    m_numero->setText(QString::number(qMax(numero, 0)));
+    const bool hay = m_dataset && m_dataset->activo() && numero > 0;
+    for (QAction *a : {m_accRestaurar, m_accEditar, m_accBorrar, m_accInforme})
+        a->setEnabled(hay);
+    m_restaurar->setEnabled(hay);
 }
 
 qint64 TFormConfig::Id_Seleccionado() const
 {
-    const int f = m_grid->currentRow();
-    const QTableWidgetItem *item = f >= 0 ? m_grid->item(f, 0) : nullptr;
-    return item ? item->data(Qt::UserRole).toLongLong() : 0;
+    const int fila = m_modelo ? m_modelo->filaActual() : -1;
+    return fila >= 0 ? m_modelo->Clave(fila).toLongLong() : 0;
+}
+
+bool TFormConfig::Seleccionar(qint64 id)
+{
+    if (id == 0)
+        return false;
+    for (int f = 0; f < m_modelo->rowCount(); ++f)
+        if (m_modelo->Clave(f).toLongLong() == id) {
+            m_modelo->fijarFilaActual(f);
+            return true;
+        }
+    return false;
 }
 
 void TFormConfig::Restaurar_Seleccionada()
 {
-    const qint64 id = Id_Seleccionado();
-    if (id == 0)
+    const auto registro = m_almacen.Leer(Id_Seleccionado());
+    if (!registro)
         return;
-    const QString nombre = m_grid->item(m_grid->currentRow(), 0)->text();
-    if (Confirmar(windowTitle(), QStringLiteral("Do you want to restore this table configuration?\r\r\"%1\"").arg(nombre)))
+    if (Confirmar(windowTitle(),
+                  QStringLiteral("Do you want to restore this table configuration?\r\r\"%1\"").arg(registro->clave.nombre)))
         accept();
 }
 
@@ -525,6 +636,13 @@ void TFormConfig::Borrar_Seleccionada()
         m_almacen.Borrar(registro->id);
     }
     Recargar();
+    m_grid->setFocus();
+}
+
+void TFormConfig::Informe()
+{
+    if (Numero_Registros() > 0)
+        Imprimir_cxGrid(m_grid, windowTitle(), false);
     m_grid->setFocus();
 }
 

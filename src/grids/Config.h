@@ -17,16 +17,20 @@
 #include <functional>
 
 class QAbstractItemView;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
-class QTableWidget;
 class QWidget;
 
 namespace vandolin {
 
 class tAgrupacion;
 class tConexionBd;
+class tDataset;
 class tInfocxGrid;
+class tModeloGrid;
+class tVistaTabla;
 struct tParametrosGrid;
 
 // The view options of a table or card view (the extra keys of every stored layout) and its
@@ -52,6 +56,9 @@ private:
 // The state of a view, made the first time it is asked for (null for other controls).
 tEstadoVista *Estado_Vista(QAbstractItemView *vista);
 
+// The name a window's layouts are kept under: its own name, else its class name without the
+// leading T.
+QString Nombre_Ventana_Config(const QWidget *ventana);
 // The window name and component name a control's layouts are kept under.
 QString Form_Config(const QWidget *control);
 QString Componente_Config(const QWidget *control);
@@ -60,6 +67,10 @@ tElementoConfig Elemento_Config(QWidget *control, int usuario);
 
 // The connection of BdConfig (the data module's, unless a test gives its own).
 void Fijar_Conexion_Config(std::function<tConexionBd *()> conexion);
+// Runs an operation on the configuration table; a failure (a read-only table, a lost
+// connection) changes nothing and is only logged under the operation's name.  False when
+// there is no table or the operation failed.
+bool Con_Almacen_Config(const char *operacion, const std::function<void(tAlmacenConfig &)> &accion);
 
 // --- operations ---
 void Guardar_Config_Defecto(QWidget *control, bool forzar, int usuario);
@@ -84,31 +95,48 @@ QString Titulo_Configs(const QWidget *control);
 // window closes.  Suits Fijar_Enganche_Grid.
 void Enganchar_Configuracion_Grid(tInfocxGrid &info, const tParametrosGrid &parametros);
 
-// The table-configurations window: the user's named layouts of one table, to restore one of
-// them (OK), rename or annotate it, or delete it.
+// The table-configurations window: the user's named layouts of one table in a registered grid
+// (name, notes, modified, created; sorted by name), to restore one of them (OK), rename or
+// annotate it, delete it or print the list.  Its toolbar holds the record count, the grid-menu
+// button and the edit, delete, report and close commands; the same commands and the restore are
+// in the record menu of the grid.
 class TFormConfig : public QDialog
 {
     Q_OBJECT
 public:
     TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &elemento, const QString &titulo,
                 QWidget *padre = nullptr);
+    ~TFormConfig() override;
     // The key of the selected layout (0 when none).
     qint64 Id_Seleccionado() const;
-    QTableWidget *grid() const { return m_grid; }
-    // The commands of the window's buttons.
+    // Makes a layout the selected one; false when the list does not hold it.
+    bool Seleccionar(qint64 id);
+    tVistaTabla *grid() const { return m_grid; }
+    tModeloGrid *modelo() const { return m_modelo; }
+    // The layouts listed (the grid's records).
+    int Numero_Registros() const;
+    // The commands of the window.
     void Restaurar_Seleccionada();
     void Editar_Seleccionada();
     void Borrar_Seleccionada();
+    void Informe();
     void Recargar();
 
 private:
-    void alCambiarNumero();
+    QAction *accion(const char *nombre, const char *texto, void (TFormConfig::*comando)());
+    QWidget *crearBarra();
+    void crearGrid(const QString &titulo);
+    void alCambiarNumero(int numero);
 
     tAlmacenConfig &m_almacen;
     tElementoConfig m_elemento;
-    QTableWidget *m_grid;
-    QLabel *m_numero;
-    QPushButton *m_restaurar, *m_editar, *m_borrar;
+    tDataset *m_dataset = nullptr;
+    tModeloGrid *m_modelo = nullptr;
+    tVistaTabla *m_grid = nullptr;
+    QLabel *m_numero = nullptr;
+    QMenu *m_menuGrid = nullptr;
+    QPushButton *m_restaurar = nullptr;
+    QAction *m_accRestaurar = nullptr, *m_accEditar = nullptr, *m_accBorrar = nullptr, *m_accInforme = nullptr;
 };
 
 // Fills the main window's hook that discards the program's stored layouts.

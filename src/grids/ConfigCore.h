@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -48,6 +49,10 @@ class tAlmacenConfig
 {
 public:
     explicit tAlmacenConfig(tConexionBd &conexion);
+    tConexionBd &conexion() const { return m_bd; }
+    // The condition that picks the named layouts of a component (values written as literals of
+    // the connection's dialect), as the table-configurations window lists them.
+    QString Condicion_Nombrados(int usuario, const QString &form, const QString &componente) const;
 
     std::optional<tRegistroConfig> Buscar(const tClaveConfig &clave) const;
     std::optional<tRegistroConfig> Leer(qint64 id) const;
@@ -88,8 +93,12 @@ struct tElementoConfig
 // Stores the current layout as "Defecto" when there is none, when `forzar` is set or when the
 // stored one was taken from a design with another item count.  True when it wrote.
 bool Guardar_Defecto(tAlmacenConfig &almacen, const tElementoConfig &elemento, bool forzar);
-// Stores the current layout as "Ultima" with the current item count.
-void Guardar_Ultima(tAlmacenConfig &almacen, const tElementoConfig &elemento);
+// The item count a stored "Ultima" keeps: the current one (views, whose last layout is applied
+// only to the same design), or the largest seen (toolbars, whose last layout is applied to any).
+enum class tCuentaUltima { Actual, Mayor };
+// Stores the current layout as "Ultima".
+void Guardar_Ultima(tAlmacenConfig &almacen, const tElementoConfig &elemento,
+                    tCuentaUltima cuenta = tCuentaUltima::Actual);
 
 enum class tRestauracion {
     Ninguna,        // no stored layout: the component keeps its design
@@ -97,11 +106,40 @@ enum class tRestauracion {
     Defecto,        // the last layout belongs to another design: the default was applied
     ErrorUltima     // the last layout could not be applied: the default was applied instead
 };
-// Applies "Ultima" when its item count is the component's, else "Defecto".  With ErrorUltima
-// `error` tells why the last layout failed.
-tRestauracion Restaurar_Ultima(tAlmacenConfig &almacen, const tElementoConfig &elemento, QString &error);
+// Applies "Ultima" when its item count is the component's (or whatever its count, without
+// `compararCuenta`), else "Defecto".  With ErrorUltima `error` tells why the last layout failed.
+tRestauracion Restaurar_Ultima(tAlmacenConfig &almacen, const tElementoConfig &elemento, QString &error,
+                               bool compararCuenta = true);
 // Applies a stored record's layout; false (with the reason) when there is none or it fails.
 bool Restaurar_Registro(const std::optional<tRegistroConfig> &registro, const tElementoConfig &elemento,
                         QString &error);
+
+// ---------------------------------------------------------------------------------------------
+// The toolbar layout of a window, kept as INI text: a header section "<window>.<manager>" and
+// one section per bar "<window>.<manager>.Bar<n>" (n from 0) with its name, its caption under
+// "Caption", whether it is shown, its place and the order of its named items.
+
+struct tBarraDiseno
+{
+    QString nombre;         // the bar's name
+    QString titulo;         // "Caption": the bar's caption when it was stored
+    bool visible = true;
+    int posicion = -1;      // place in its parent's layout, -1 when it has none
+    QStringList elementos;  // names of its named items, in order
+};
+
+struct tDisenoBarras
+{
+    QVector<tBarraDiseno> barras;
+    QByteArray estadoVentana;   // the main window's own state of its bars, when it has one
+};
+
+// The INI sections of a window's toolbar manager: "%s.%s" and "%s.%s.Bar%d".
+QString Seccion_Barras(const QString &form, const QString &gestor);
+QString Seccion_Barra(const QString &form, const QString &gestor, int indice);
+QByteArray Escribir_Diseno_Barras(const tDisenoBarras &diseno, const QString &form, const QString &gestor);
+// False, with the reason, when the bytes are not a toolbar layout of that window and manager.
+bool Leer_Diseno_Barras(const QByteArray &bytes, const QString &form, const QString &gestor,
+                        tDisenoBarras &diseno, QString &error);
 
 } // namespace vandolin

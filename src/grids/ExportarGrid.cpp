@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace vandolin {
@@ -75,6 +76,93 @@ QVector<int> Filas_Exportar(QAbstractItemView *vista, const tModeloGrid &m)
     return filas;
 }
 
+// What the export takes from the grid: the shown columns and whether each exports its text
+// (lookup and image-combo columns show a text for a stored key: the text is the value).
+struct tColumnasExportar
+{
+    QVector<int> columnas;
+    QVector<bool> porTexto;
+};
+
+tFilaExportar Fila_Registro(const tModeloGrid &m, int fila, const tColumnasExportar &c, int nivel)
+{
+    tFilaExportar f;
+    f.nivel = nivel;
+    for (int i = 0; i < c.columnas.size(); ++i) {
+        const QString texto = m.data(m.index(fila, c.columnas[i]), Qt::DisplayRole).toString();
+        f.textos << texto;
+        f.valores << (c.porTexto[i] ? (texto.isEmpty() ? QVariant() : QVariant(texto)) : m.Valor(fila, c.columnas[i]));
+    }
+    return f;
+}
+
+tFilaExportar Fila_Grupo(const tModeloAgrupado &grupos, const QModelIndex &i, const tModeloGrid &m)
+{
+    tFilaExportar f;
+    f.tipo = tTipoFilaExportar::Grupo;
+    f.nivel = i.data(RolNivelGrupo).toInt();
+    f.texto = i.data(RolTextoGrupo).toString();
+    const int columna = i.data(RolColumnaGrupo).toInt();
+    const QVector<int> filas = grupos.Filas_Fuente(i);
+    const QString texto = filas.isEmpty() ? QString() : m.data(m.index(filas.first(), columna)).toString();
+    const tColumnaGrid &col = m.columna(columna);
+    const bool porTexto = col.busqueda.valida() || !col.elementos.isEmpty();
+    f.campo = col.nombreCampo;
+    f.textos << texto;
+    f.valores << (porTexto ? (texto.isEmpty() ? QVariant() : QVariant(texto)) : i.data(RolValorGrupo));
+    return f;
+}
+
+// A footer row with the group summaries under the shown columns; none when it shows nothing.
+std::optional<tFilaExportar> Fila_Pie(const tModeloAgrupado &grupos, int fila, const tColumnasExportar &c)
+{
+    tFilaExportar f;
+    f.tipo = tTipoFilaExportar::PieGrupo;
+    f.nivel = grupos.index(fila, 0).data(RolNivelGrupo).toInt() - 1;
+    bool algo = false;
+    for (int columna : c.columnas) {
+        f.textos << grupos.index(fila, columna).data(Qt::DisplayRole).toString();
+        f.valores << QVariant();
+        algo = algo || !f.textos.constLast().isEmpty();
+    }
+    return algo ? std::optional<tFilaExportar>(f) : std::nullopt;
+}
+
+// The rows of a grouped view with every group expanded, without touching the view: a second
+// grouping over the same records, set up as the view's.
+bool Filas_Agrupadas(const tModeloAgrupado &vista, tModeloGrid &m, const tColumnasExportar &c,
+                     QVector<tFilaExportar> &filas)
+{
+    tModeloAgrupado grupos;
+    grupos.setSourceModel(&m);
+    if (grupos.columnasAgrupadas() != vista.columnasAgrupadas())
+        return false;
+    for (int columna : vista.columnasAgrupadas())
+        grupos.fijarOrdenGrupo(columna, vista.ordenGrupo(columna));
+    grupos.formatoValor = vista.formatoValor;
+    grupos.fijarIgnorarVacios(vista.ignorarVacios());
+    grupos.fijarResumenes(vista.resumenes());
+    grupos.fijarModoPieGrupos(vista.modoPieGrupos());
+    grupos.Expandir_Todo();
+    const int niveles = int(vista.columnasAgrupadas().size());
+    for (int r = 0; r < grupos.rowCount(); ++r) {
+        const QModelIndex i = grupos.index(r, 0);
+        switch (grupos.tipoFila(i)) {
+        case tTipoFilaAgrupada::Grupo:
+            filas << Fila_Grupo(grupos, i, m);
+            break;
+        case tTipoFilaAgrupada::PieGrupo:
+            if (const std::optional<tFilaExportar> pie = Fila_Pie(grupos, r, c))
+                filas << *pie;
+            break;
+        case tTipoFilaAgrupada::Registro:
+            filas << Fila_Registro(m, grupos.mapToSource(i).row(), c, niveles);
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 tTablaExportar Tabla_Exportar(QAbstractItemView *vista, const QString &titulo)
@@ -84,23 +172,18 @@ tTablaExportar Tabla_Exportar(QAbstractItemView *vista, const QString &titulo)
     tModeloGrid *m = Modelo_Grid(vista);
     if (!m)
         return tabla;
-    const QVector<int> columnas = Columnas_Visibles(vista, *m);
-    // Lookup and image-combo columns show a text for a stored key: the text is the value.
-    QVector<bool> porTexto;
-    for (int c : columnas) {
-        const tColumnaGrid &col = m->columna(c);
-        tabla.columnas.append({col.nombreCampo, m->headerData(c, Qt::Horizontal).toString(), col.tipo});
-        porTexto << (col.busqueda.valida() || !col.elementos.isEmpty());
+    tColumnasExportar c;
+    c.columnas = Columnas_Visibles(vista, *m);
+    for (int columna : std::as_const(c.columnas)) {
+        const tColumnaGrid &col = m->columna(columna);
+        tabla.columnas.append({col.nombreCampo, m->headerData(columna, Qt::Horizontal).toString(), col.tipo});
+        c.porTexto << (col.busqueda.valida() || !col.elementos.isEmpty());
     }
-    for (int fila : Filas_Exportar(vista, *m)) {
-        tFilaExportar f;
-        for (int i = 0; i < columnas.size(); ++i) {
-            const QString texto = m->data(m->index(fila, columnas[i]), Qt::DisplayRole).toString();
-            f.textos << texto;
-            f.valores << (porTexto[i] ? (texto.isEmpty() ? QVariant() : QVariant(texto)) : m->Valor(fila, columnas[i]));
-        }
-        tabla.filas << f;
-    }
+    if (auto *agrupado = qobject_cast<tModeloAgrupado *>(vista->model());
+        agrupado && agrupado->sourceModel() == m && agrupado->agrupado() && Filas_Agrupadas(*agrupado, *m, c, tabla.filas))
+        return tabla;
+    for (int fila : Filas_Exportar(vista, *m))
+        tabla.filas << Fila_Registro(*m, fila, c, 0);
     return tabla;
 }
 

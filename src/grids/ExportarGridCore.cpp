@@ -83,7 +83,8 @@ public:
             titulos << c.titulo;
         QString texto = Linea_Texto_Exportar(titulos) + QStringLiteral("\r\n");
         for (const tFilaExportar &f : tabla.filas)
-            texto += Linea_Texto_Exportar(f.textos) + QStringLiteral("\r\n");
+            texto += Linea_Texto_Exportar(f.tipo == tTipoFilaExportar::Grupo ? QStringList{f.texto} : f.textos)
+                     + QStringLiteral("\r\n");
         return Escribir_Texto_Fichero(fichero, texto, error);
     }
 };
@@ -93,9 +94,10 @@ class tExportadorHtml : public tExportador
 public:
     bool Escribir(const tTablaExportar &tabla, const QString &fichero, QString &error) const override
     {
-        const auto celda = [](const char *etiqueta, const QString &texto) {
+        const auto celda = [](const char *etiqueta, const QString &texto, const QString &atributos = QString()) {
             const QString t = Texto_Xml(texto).toHtmlEscaped();
-            return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(etiqueta), t.isEmpty() ? QStringLiteral("&#160;") : t);
+            return QStringLiteral("<%1%3>%2</%1>")
+                .arg(QLatin1String(etiqueta), t.isEmpty() ? QStringLiteral("&#160;") : t, atributos);
         };
         QString html = QStringLiteral("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
                                       "<meta charset=\"utf-8\"/>\n<title>%1</title>\n</head>\n<body>\n"
@@ -105,7 +107,17 @@ public:
             html += celda("th", c.titulo);
         html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
         for (const tFilaExportar &f : tabla.filas) {
-            html += QStringLiteral("<tr>");
+            if (f.tipo == tTipoFilaExportar::Grupo) {
+                html += QStringLiteral("<tr class=\"grupo\">")
+                        + celda("td", f.texto,
+                                QStringLiteral(" colspan=\"%1\" style=\"font-weight: bold; padding-left: %2em\"")
+                                    .arg(qMax(1, int(tabla.columnas.size())))
+                                    .arg(f.nivel))
+                        + QStringLiteral("</tr>\n");
+                continue;
+            }
+            const bool pie = f.tipo == tTipoFilaExportar::PieGrupo;
+            html += pie ? QStringLiteral("<tr class=\"pie\" style=\"font-style: italic\">") : QStringLiteral("<tr>");
             for (const QString &t : f.textos)
                 html += celda("td", t);
             html += QStringLiteral("</tr>\n");
@@ -141,12 +153,40 @@ public:
             xml.writeAttribute(QStringLiteral("Titulo"), Texto_Xml(tabla.columnas[c].titulo));
         }
         xml.writeEndElement();
+        int gruposAbiertos = 0;
+        const auto cerrarGrupos = [&](int quedan) {
+            for (; gruposAbiertos > quedan; --gruposAbiertos)
+                xml.writeEndElement();
+        };
         for (const tFilaExportar &fila : tabla.filas) {
-            xml.writeStartElement(QStringLiteral("Registro"));
-            for (int c = 0; c < nombres.size(); ++c)
-                xml.writeTextElement(nombres[c], Texto_Xml(Valor_Xml(fila.valores.value(c), fila.textos.value(c))));
-            xml.writeEndElement();
+            switch (fila.tipo) {
+            case tTipoFilaExportar::Grupo:
+                cerrarGrupos(fila.nivel);
+                xml.writeStartElement(QStringLiteral("Grupo"));
+                xml.writeAttribute(QStringLiteral("Nivel"), QString::number(fila.nivel));
+                xml.writeAttribute(QStringLiteral("Campo"), Texto_Xml(fila.campo));
+                xml.writeAttribute(QStringLiteral("Valor"),
+                                   Texto_Xml(Valor_Xml(fila.valores.value(0), fila.textos.value(0))));
+                xml.writeAttribute(QStringLiteral("Texto"), Texto_Xml(fila.texto));
+                ++gruposAbiertos;
+                break;
+            case tTipoFilaExportar::PieGrupo:
+                cerrarGrupos(fila.nivel + 1);
+                xml.writeStartElement(QStringLiteral("PieGrupo"));
+                for (int c = 0; c < nombres.size(); ++c)
+                    if (!fila.textos.value(c).isEmpty())
+                        xml.writeTextElement(nombres[c], Texto_Xml(fila.textos.value(c)));
+                xml.writeEndElement();
+                break;
+            case tTipoFilaExportar::Registro:
+                xml.writeStartElement(QStringLiteral("Registro"));
+                for (int c = 0; c < nombres.size(); ++c)
+                    xml.writeTextElement(nombres[c], Texto_Xml(Valor_Xml(fila.valores.value(c), fila.textos.value(c))));
+                xml.writeEndElement();
+                break;
+            }
         }
+        cerrarGrupos(0);
         xml.writeEndElement();
         xml.writeEndDocument();
         if (xml.hasError() || f.error() != QFile::NoError) {
@@ -233,9 +273,13 @@ public:
             escribirTexto(hoja, 0, c, tabla.columnas[c].titulo, m_negrita);
             worksheet_set_column(hoja, lxw_col_t(c), lxw_col_t(c), anchoColumna(tabla.columnas[c].tipo), nullptr);
         }
+        m_grupo = workbook_add_format(libro.libro());
+        format_set_bold(m_grupo);
+        format_set_bg_color(m_grupo, 0xE8E8EA);
+        m_pie = workbook_add_format(libro.libro());
+        format_set_italic(m_pie);
         for (int f = 0; f < tabla.filas.size(); ++f)
-            for (int c = 0; c < tabla.columnas.size(); ++c)
-                escribirCelda(hoja, f + 1, c, tabla.filas[f].valores.value(c), tabla.filas[f].textos.value(c));
+            escribirFila(hoja, f + 1, tabla.filas[f], int(tabla.columnas.size()));
         const lxw_error resultado = libro.Cerrar();
         if (resultado != LXW_NO_ERROR) {
             error = QString::fromUtf8(lxw_strerror(resultado));
@@ -315,8 +359,37 @@ private:
         }
     }
 
+    // A group row is one bold cell across the sheet; the rows under a group sit one outline
+    // level deeper, so that the spreadsheet can fold them.
+    void escribirFila(lxw_worksheet *hoja, int f, const tFilaExportar &fila, int columnas) const
+    {
+        const int nivel = fila.tipo == tTipoFilaExportar::Registro ? fila.nivel : fila.nivel + 1;
+        if (fila.tipo != tTipoFilaExportar::Registro || nivel > 0) {
+            lxw_row_col_options opciones{};
+            opciones.level = uint8_t(qBound(0, fila.tipo == tTipoFilaExportar::Grupo ? fila.nivel : nivel, 7));
+            worksheet_set_row_opt(hoja, lxw_row_t(f), LXW_DEF_ROW_HEIGHT, nullptr, &opciones);
+        }
+        switch (fila.tipo) {
+        case tTipoFilaExportar::Grupo:
+            if (columnas > 1)
+                worksheet_merge_range(hoja, lxw_row_t(f), 0, lxw_row_t(f), lxw_col_t(columnas - 1),
+                                      fila.texto.left(kMaxTextoCelda).toUtf8().constData(), m_grupo);
+            else
+                escribirTexto(hoja, f, 0, fila.texto, m_grupo);
+            return;
+        case tTipoFilaExportar::PieGrupo:
+            for (int c = 0; c < columnas; ++c)
+                escribirTexto(hoja, f, c, fila.textos.value(c), m_pie);
+            return;
+        case tTipoFilaExportar::Registro:
+            for (int c = 0; c < columnas; ++c)
+                escribirCelda(hoja, f, c, fila.valores.value(c), fila.textos.value(c));
+            return;
+        }
+    }
+
     mutable lxw_format *m_negrita = nullptr, *m_fecha = nullptr, *m_fechaHora = nullptr, *m_hora = nullptr,
-                       *m_moneda = nullptr, *m_real = nullptr;
+                       *m_moneda = nullptr, *m_real = nullptr, *m_grupo = nullptr, *m_pie = nullptr;
 };
 
 } // namespace

@@ -19,8 +19,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 
@@ -367,6 +369,16 @@ protected:
     }
     static QPushButton *Aceptar(TFormEditarConfig &d) { return d.findChild<QPushButton *>(QStringLiteral("BtnAceptar")); }
     qint64 Nombradas() { return Contar(QStringLiteral("select count(*) from BdConfig where fUsuario = 1")); }
+    // The list of a table-configurations window: "name|notes" per row, in order.
+    static QStringList Lista(const TFormConfig &v)
+    {
+        QStringList r;
+        const tModeloGrid *m = v.modelo();
+        for (int f = 0; f < m->rowCount(); ++f)
+            r << m->data(m->index(f, m->Columna_De_Campo(QStringLiteral("sNombre")))).toString() + QLatin1Char('|')
+                     + m->data(m->index(f, m->Columna_De_Campo(QStringLiteral("mNotas")))).toString();
+        return r;
+    }
 };
 
 TEST_F(PruebasConfigNombrada, GuardarConNombreYRestaurarlaDesdeLaLista)
@@ -393,14 +405,12 @@ TEST_F(PruebasConfigNombrada, GuardarConNombreYRestaurarlaDesdeLaLista)
         auto *v = qobject_cast<TFormConfig *>(QApplication::activeModalWidget());
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->windowTitle(), titulo);
-        ASSERT_EQ(v->grid()->rowCount(), 1);
-        EXPECT_EQ(v->grid()->item(0, 0)->text(), QStringLiteral("Por mascota"));
-        EXPECT_EQ(v->grid()->item(0, 1)->text(), QStringLiteral("agrupado"));
+        EXPECT_EQ(Lista(*v), QStringList{"Por mascota|agrupado"});
         QTest::mouseClick(v->findChild<QPushButton *>(QStringLiteral("BtnRestaurar")), Qt::LeftButton);
     });
     m_avisos.clear();
     Menu()->Opcion(QStringLiteral("OpcRestaurarConfigGrabada"))->trigger();
-    ASSERT_EQ(m_avisos.size(), 1);
+    ASSERT_EQ(m_avisos.size(), 1) << m_avisos.join('\n').toStdString();
     EXPECT_EQ(m_avisos[0], QStringLiteral("Do you want to restore this table configuration?\r\r\"Por mascota\""));
     Comprobar_Diseno_Usuario();
 }
@@ -455,11 +465,10 @@ TEST_F(PruebasConfigNombrada, LaVentanaDeConfiguracionesEditaYBorra)
     const tElementoConfig e = Elemento_Config(Grid(), 0);
     tAlmacenConfig almacen(*m_datos->DbBds());
     TFormConfig ventana(almacen, e, QStringLiteral("Table configurations: Diary (table)"));
-    ASSERT_EQ(ventana.grid()->rowCount(), 2);
-    EXPECT_EQ(ventana.grid()->item(0, 0)->text(), QStringLiteral("Otra")); // by name
+    EXPECT_EQ(Lista(ventana), (QStringList{"Otra|", "Una|"})); // by name
 
     // Renaming to the name of the other layout is refused; a free name is taken.
-    ventana.grid()->selectRow(0);
+    ventana.modelo()->fijarFilaActual(0);
     QTimer::singleShot(0, [] {
         auto *d = qobject_cast<TFormEditarConfig *>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -471,19 +480,123 @@ TEST_F(PruebasConfigNombrada, LaVentanaDeConfiguracionesEditaYBorra)
         QTest::mouseClick(Aceptar(*d), Qt::LeftButton);
     });
     ventana.Editar_Seleccionada();
-    EXPECT_EQ(ventana.grid()->item(0, 0)->text(), QStringLiteral("Tercera"));
-    EXPECT_EQ(ventana.grid()->item(1, 0)->text(), QStringLiteral("Una"));
+    EXPECT_EQ(Lista(ventana), (QStringList{"Tercera|", "Una|"}));
 
     const trOpciones antes = Opciones();
     Opciones().VerRegBorrar = false;
     Opciones().ConfirmarBorrar = false;
-    ventana.grid()->selectRow(0);
+    ventana.modelo()->fijarFilaActual(0);
     ventana.Borrar_Seleccionada();
     Opciones().VerRegBorrar = antes.VerRegBorrar;
     Opciones().ConfirmarBorrar = antes.ConfirmarBorrar;
-    ASSERT_EQ(ventana.grid()->rowCount(), 1);
-    EXPECT_EQ(ventana.grid()->item(0, 0)->text(), QStringLiteral("Una"));
+    EXPECT_EQ(Lista(ventana), QStringList{"Una|"});
     EXPECT_EQ(Nombradas(), 1);
+    EXPECT_EQ(ventana.findChild<QLabel *>(QStringLiteral("PanelNumReg"))->text(), QStringLiteral("1"));
+}
+
+// The window lists the named layouts of its table in a registered grid with the grid menu, and
+// its commands follow the record count.
+TEST_F(PruebasConfigNombrada, LaVentanaDeConfiguracionesTieneSuGridYSuMenu)
+{
+    Abrir_Diario();
+    const tElementoConfig e = Elemento_Config(Grid(), 0);
+    tAlmacenConfig almacen(*m_datos->DbBds());
+    const auto nombrado = [&](const tElementoConfig &de, const char *nombre, int usuario = 0) {
+        tRegistroConfig r;
+        r.clave = de.Clave(QString::fromLatin1(nombre), true);
+        r.clave.usuario = usuario;
+        r.config = "x";
+        almacen.Insertar(r);
+    };
+    const QString titulo = QStringLiteral("Table configurations: Diary (table)");
+    {
+        TFormConfig vacia(almacen, e, titulo);
+        EXPECT_EQ(vacia.Numero_Registros(), 0);
+        for (const char *nombre : {"AccRestaurar", "AccEditar", "AccEliminar", "AccInformes"})
+            EXPECT_FALSE(vacia.findChild<QAction *>(QString::fromLatin1(nombre))->isEnabled()) << nombre;
+        EXPECT_FALSE(vacia.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->isEnabled());
+    }
+    // Only this user's named layouts of this table are listed; the program's own are not.
+    nombrado(e, "zeta");
+    nombrado(e, "Alfa");
+    nombrado(e, "de otro usuario", 3);
+    tElementoConfig otra = e;
+    otra.componente = QStringLiteral("otraVista");
+    nombrado(otra, "de otra tabla");
+    TFormConfig ventana(almacen, e, titulo);
+    EXPECT_EQ(Lista(ventana), (QStringList{"Alfa|", "zeta|"}));
+    EXPECT_EQ(ventana.findChild<QLabel *>(QStringLiteral("PanelNumReg"))->text(), QStringLiteral("2"));
+    EXPECT_TRUE(ventana.findChild<QAction *>(QStringLiteral("AccRestaurar"))->isEnabled());
+    ASSERT_NE(ventana.findChild<QToolBar *>(QStringLiteral("tbPpal")), nullptr);
+
+    // The grid is registered with the window's title as its caption, and has the grid menu,
+    // without the commands that save or pick named layouts.
+    ASSERT_NE(Info_Grid(ventana.grid()), nullptr);
+    EXPECT_EQ(Titulo_Grid(ventana.grid()), titulo);
+    TFormMenucxGrid *menu = MenucxGrid_De(ventana.grid());
+    ASSERT_NE(menu, nullptr);
+    menu->Preparar(QPoint(-1, -1));
+    EXPECT_FALSE(menu->Opcion(QStringLiteral("OpcGrabarConfiguracion"))->isVisible());
+    EXPECT_FALSE(menu->Opcion(QStringLiteral("OpcRestaurarConfigGrabada"))->isVisible());
+    EXPECT_TRUE(menu->Opcion(QStringLiteral("OpcRestaurarConfigDefecto"))->isVisible());
+    EXPECT_EQ(menu->menuRegistro(), ventana.findChild<QMenu *>(QStringLiteral("MenuGrid")));
+    QStringList registro;
+    for (QAction *a : menu->menuRegistro()->actions())
+        if (!a->isSeparator())
+            registro << a->objectName();
+    EXPECT_EQ(registro, (QStringList{"AccRestaurar", "AccEditar", "AccEliminar", "AccInformes", "AccCerrar"}));
+
+    // A double click on a layout edits it, once.
+    ventana.show();
+    int ediciones = 0;
+    QTimer cerrar;
+    cerrar.setInterval(0);
+    QObject::connect(&cerrar, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<TFormEditarConfig *>(QApplication::activeModalWidget())) {
+            ++ediciones;
+            EXPECT_EQ(d->nombre(), QStringLiteral("Alfa"));
+            d->reject();
+        }
+    });
+    cerrar.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    const QRect celda = ventana.grid()->visualRect(ventana.grid()->model()->index(0, 0));
+    ASSERT_FALSE(celda.isEmpty());
+    // (QTest's double click is only the second click: the first comes before it.)
+    QTest::mouseClick(ventana.grid()->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::mouseDClick(ventana.grid()->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::qWait(50);
+    cerrar.stop();
+    EXPECT_EQ(ediciones, 1);
+
+    // Restoring asks with the selected name; OK closes the window with that layout chosen.
+    ASSERT_TRUE(ventana.Seleccionar(almacen.Buscar(e.Clave(QStringLiteral("zeta"), true))->id));
+    m_respuesta = true;
+    m_avisos.clear();
+    ventana.findChild<QAction *>(QStringLiteral("AccRestaurar"))->trigger();
+    ASSERT_EQ(m_avisos.size(), 1);
+    EXPECT_EQ(m_avisos[0], QStringLiteral("Do you want to restore this table configuration?\r\r\"zeta\""));
+    EXPECT_EQ(ventana.result(), int(QDialog::Accepted));
+    EXPECT_EQ(almacen.Leer(ventana.Id_Seleccionado())->clave.nombre, QStringLiteral("zeta"));
+}
+
+// Names of windows and tables are written into the list's SQL as literals: a quote in them is
+// data, never SQL.
+TEST_F(PruebasConfigNombrada, UnaComillaEnElNombreNoRompeLaLista)
+{
+    Abrir_Diario();
+    tAlmacenConfig almacen(*m_datos->DbBds());
+    tElementoConfig e = Elemento_Config(Grid(), 0);
+    e.form = QStringLiteral("Form'X");
+    e.componente = QStringLiteral("vista') or 1=1 --");
+    tRegistroConfig r;
+    r.clave = e.Clave(QStringLiteral("Con comilla"), true);
+    almacen.Insertar(r);
+    tRegistroConfig otro;
+    otro.clave = Elemento_Config(Grid(), 0).Clave(QStringLiteral("Ajena"), true);
+    almacen.Insertar(otro);
+    TFormConfig ventana(almacen, e, QStringLiteral("Table configurations: X"));
+    EXPECT_EQ(Lista(ventana), QStringList{"Con comilla|"});
 }
 
 } // namespace

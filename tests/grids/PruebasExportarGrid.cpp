@@ -4,6 +4,8 @@
 
 #include "VentanaDiarioPrueba.h"
 
+#include "data/Dataset.h"
+#include "grids/Agrupacion.h"
 #include "grids/ExportarGrid.h"
 #include "grids/MenucxGrid.h"
 #include "grids/UtilDevExpress.h"
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
+#include <QSet>
 #include <QMenu>
 #include <QXmlStreamReader>
 
@@ -117,6 +120,8 @@ struct tCelda
 struct tHoja
 {
     QMap<QString, tCelda> celdas;      // by reference ("B3")
+    QMap<int, int> niveles;            // outline level of each row (1-based row number)
+    QStringList combinadas;            // merged ranges ("A2:C2")
     QVector<QString> formatosEstilo;   // number format of each cell style
     tCelda operator()(int fila, int columna) const
     {
@@ -159,7 +164,12 @@ tHoja Leer_Hoja(const QString &fichero)
     tCelda celda;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+            hoja.niveles[xml.attributes().value(QLatin1String("r")).toInt()] =
+                xml.attributes().value(QLatin1String("outlineLevel")).toInt();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("mergeCell")) {
+            hoja.combinadas << xml.attributes().value(QLatin1String("ref")).toString();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
             referencia = xml.attributes().value(QLatin1String("r")).toString();
             celda = tCelda{xml.attributes().value(QLatin1String("t")).toString(),
                            xml.attributes().value(QLatin1String("s")).toInt(), QString()};
@@ -192,7 +202,10 @@ tTablaExportar Tabla_Pequena()
                   {QStringLiteral("Real"), QStringLiteral("Real"), tTipoCampo::Real}};
     const auto fila = [](const QString &nombre, const QVariant &fecha, const QVariant &entero, const QVariant &moneda,
                          const QVariant &real, const QStringList &textos) {
-        return tFilaExportar{{nombre.isEmpty() ? QVariant() : QVariant(nombre), fecha, entero, moneda, real}, textos};
+        tFilaExportar f;
+        f.valores = {nombre.isEmpty() ? QVariant() : QVariant(nombre), fecha, entero, moneda, real};
+        f.textos = textos;
+        return f;
     };
     const QDateTime momento(QDate(2021, 3, 14), QTime(15, 9, 26));
     t.filas = {
@@ -298,6 +311,198 @@ TEST_F(PruebasExportarTabla, UnFalloNoEstropeaElFicheroQueHabia)
     EXPECT_TRUE(error.contains(QLatin1String("no/existe/salida.txt"))) << error.toStdString();
     // Only the file itself is left in the folder (no temporary file behind).
     EXPECT_EQ(QDir(m_carpeta.ruta()).entryList(QDir::Files), QStringList{"previo.txt"});
+}
+
+// --- grouped exports ---
+
+// Reads an export back as a list of lines of the form "G:<group text>" for a group row and
+// "R:<first value>" for a record, in file order, so that every format can be compared with
+// what the grid lists.  Footer rows read as "P:<texts joined by |>".
+QStringList Secuencia_Texto(const QString &fichero, int columnas)
+{
+    QFile f(fichero);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList r;
+    const QVector<QStringList> filas = Leer_Csv(QString::fromUtf8(f.readAll()));
+    for (int i = 1; i < filas.size(); ++i)
+        r << (filas[i].size() == 1 && columnas > 1 ? QStringLiteral("G:") + filas[i][0]
+                                                   : QStringLiteral("R:") + filas[i].value(0));
+    return r;
+}
+
+QStringList Secuencia_Html(const QString &fichero)
+{
+    QFile f(fichero);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList r;
+    QXmlStreamReader xml(f.readAll());
+    QString clase;
+    bool primera = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("tr")) {
+            clase = xml.attributes().value(QLatin1String("class")).toString();
+            primera = true;
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("td") && primera) {
+            primera = false;
+            const QString texto = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (clase == QLatin1String("grupo"))
+                r << QStringLiteral("G:") + texto;
+            else if (clase != QLatin1String("pie"))
+                r << QStringLiteral("R:") + texto;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return r;
+}
+
+// In XML a record must sit inside its group's element: each record reads "R:<value>@<the
+// Valor of every enclosing group, outermost first, joined by />".
+QStringList Secuencia_Xml(const QString &fichero, const QString &primerCampo)
+{
+    QFile f(fichero);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList r, grupos;
+    QXmlStreamReader xml(f.readAll());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Grupo")) {
+            grupos << xml.attributes().value(QLatin1String("Valor")).toString();
+            r << QStringLiteral("G:") + xml.attributes().value(QLatin1String("Texto")).toString();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("Grupo")) {
+            grupos.removeLast();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("Registro")) {
+            QString valor;
+            while (xml.readNextStartElement())
+                if (xml.name() == primerCampo)
+                    valor = xml.readElementText();
+                else
+                    xml.skipCurrentElement();
+            r << QStringLiteral("R:") + valor + QLatin1Char('@') + grupos.join(QLatin1Char('/'));
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return r;
+}
+
+QStringList Secuencia_Libro(const tHoja &hoja, int filas)
+{
+    QStringList r;
+    for (int f = 1; f <= filas; ++f) {
+        const tCelda a = hoja(f, 0);
+        const bool grupo = a.estilo > 0 && hoja.combinadas.contains(QStringLiteral("A%1:B%1").arg(f + 1));
+        r << (grupo ? QStringLiteral("G:") : QStringLiteral("R:")) + a.valor;
+    }
+    return r;
+}
+
+// Pets by species, with the count in each group row and in each group footer.
+tTablaExportar Tabla_Por_Especie()
+{
+    const auto grupo = [](const char *especie, int n) {
+        tFilaExportar f;
+        f.tipo = tTipoFilaExportar::Grupo;
+        f.campo = QStringLiteral("sEspecie");
+        f.valores = {QString::fromUtf8(especie)};
+        f.textos = {QString::fromUtf8(especie)};
+        f.texto = QStringLiteral("Species: %1 (Count = %2)").arg(QString::fromUtf8(especie)).arg(n);
+        return f;
+    };
+    const auto mascota = [](const char *nombre, const char *nacimiento) {
+        tFilaExportar f;
+        f.nivel = 1;
+        f.valores = {QString::fromUtf8(nombre), QDate::fromString(QString::fromLatin1(nacimiento), Qt::ISODate)};
+        f.textos = {QString::fromUtf8(nombre), QString::fromLatin1(nacimiento)};
+        return f;
+    };
+    const auto pie = [](int n) {
+        tFilaExportar f;
+        f.tipo = tTipoFilaExportar::PieGrupo;
+        f.valores = {QVariant(), QVariant()};
+        f.textos = {QStringLiteral("Count = %1").arg(n), QString()};
+        return f;
+    };
+    tTablaExportar t;
+    t.titulo = QStringLiteral("Pets (table)");
+    t.columnas = {{QStringLiteral("sNombre"), QStringLiteral("Name"), tTipoCampo::Texto},
+                  {QStringLiteral("FechaNacimiento"), QStringLiteral("Birth date"), tTipoCampo::Fecha}};
+    t.filas = {grupo("Gato", 2), mascota("Misi", "2019-04-01"), mascota("Tom", "2020-01-02"), pie(2),
+               grupo("Perro", 1), mascota("Rex", "2015-06-07"), pie(1)};
+    return t;
+}
+
+TEST_F(PruebasExportarTabla, CadaFormatoLlevaLaFilaDeGrupoAntesDeSusRegistros)
+{
+    const tTablaExportar t = Tabla_Por_Especie();
+    const QStringList esperado = {"G:Species: Gato (Count = 2)", "R:Misi", "R:Tom", "G:Species: Perro (Count = 1)",
+                                  "R:Rex"};
+    const auto sinPies = [](QStringList l) {
+        l.removeIf([](const QString &s) { return s.startsWith(QLatin1String("R:Count")); });
+        return l;
+    };
+    EXPECT_EQ(sinPies(Secuencia_Texto(Exportar(tFormatoExportar::Texto, t), 2)), esperado);
+    EXPECT_EQ(Secuencia_Html(Exportar(tFormatoExportar::Html, t)), esperado);
+    EXPECT_EQ(Secuencia_Xml(Exportar(tFormatoExportar::Xml, t), QStringLiteral("sNombre")),
+              (QStringList{"G:Species: Gato (Count = 2)", "R:Misi@Gato", "R:Tom@Gato",
+                           "G:Species: Perro (Count = 1)", "R:Rex@Perro"}));
+    const tHoja hoja = Leer_Hoja(Exportar(tFormatoExportar::Excel, t));
+    EXPECT_EQ(sinPies(Secuencia_Libro(hoja, int(t.filas.size()))), esperado);
+}
+
+TEST_F(PruebasExportarTabla, LosPiesDeGrupoSalenBajoSuColumna)
+{
+    const tTablaExportar t = Tabla_Por_Especie();
+    QFile texto(Exportar(tFormatoExportar::Texto, t));
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    const QVector<QStringList> csv = Leer_Csv(QString::fromUtf8(texto.readAll()));
+    ASSERT_EQ(csv.size(), t.filas.size() + 1);
+    EXPECT_EQ(csv[4], (QStringList{"Count = 2", ""}));
+
+    QFile xml(Exportar(tFormatoExportar::Xml, t));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray bytes = xml.readAll();
+    // The footer closes its group: it stands after the group's last record, inside it.
+    const int tom = int(bytes.indexOf("<sNombre>Tom</sNombre>"));
+    const int pie = int(bytes.indexOf("<PieGrupo>"));
+    const int cierre = int(bytes.indexOf("</Grupo>"));
+    EXPECT_TRUE(tom >= 0 && tom < pie && pie < cierre) << bytes.constData();
+    const int cuenta = int(bytes.indexOf("<sNombre>Count = 2</sNombre>"));
+    EXPECT_TRUE(pie < cuenta && cuenta < cierre) << bytes.constData();
+
+    const tHoja hoja = Leer_Hoja(Exportar(tFormatoExportar::Excel, t));
+    EXPECT_EQ(hoja(4, 0).valor, QStringLiteral("Count = 2"));
+    // Group rows on the first outline level, what is under them one level deeper.
+    EXPECT_EQ(hoja.niveles.value(2), 0);
+    for (int fila : {3, 4, 5})
+        EXPECT_EQ(hoja.niveles.value(fila), 1) << fila;
+}
+
+// Subgroups close before the next group of their parent's level, however deep they went.
+TEST_F(PruebasExportarTabla, LosSubgruposSeAnidanEnXml)
+{
+    tTablaExportar t;
+    t.columnas = {{QStringLiteral("sNombre"), QStringLiteral("Name"), tTipoCampo::Texto}};
+    const auto grupo = [](int nivel, const char *valor) {
+        tFilaExportar f;
+        f.tipo = tTipoFilaExportar::Grupo;
+        f.nivel = nivel;
+        f.valores = {QString::fromLatin1(valor)};
+        f.textos = {QString::fromLatin1(valor)};
+        f.texto = QString::fromLatin1(valor);
+        return f;
+    };
+    const auto registro = [](const char *nombre) {
+        tFilaExportar f;
+        f.nivel = 2;
+        f.valores = {QString::fromLatin1(nombre)};
+        f.textos = {QString::fromLatin1(nombre)};
+        return f;
+    };
+    t.filas = {grupo(0, "Gato"), grupo(1, "Hembra"), registro("Misi"), grupo(1, "Macho"), registro("Tom"),
+               grupo(0, "Perro"), grupo(1, "Macho"), registro("Rex")};
+    EXPECT_EQ(Secuencia_Xml(Exportar(tFormatoExportar::Xml, t), QStringLiteral("sNombre")),
+              (QStringList{"G:Gato", "G:Hembra", "R:Misi@Gato/Hembra", "G:Macho", "R:Tom@Gato/Macho", "G:Perro",
+                           "G:Macho", "R:Rex@Perro/Macho"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -434,6 +639,76 @@ TEST_F(PruebasExportarDiario, XmlYLibroDelDiarioDeMuestra)
     }
     EXPECT_GT(fechas, 0);
     EXPECT_GT(importes, 0) << "the sample diary should carry money values";
+}
+
+// A real grid of the sample pets grouped by species, its groups collapsed: every format lists
+// each species' group row before its pets, and the view keeps its groups as they were.
+TEST_F(PruebasExportarDiario, UnGridAgrupadoPorEspecieExportaCadaGrupoAntesDeSusMascotas)
+{
+    const QString sql = QStringLiteral("select a.Id, a.sNombre, b.sNombre as sEspecie from BdMascotas a "
+                                       "left outer join BdEspecies b on a.pEspecie = b.Id");
+    tDataset ds(m_datos->DbBds(), QStringLiteral("QryEspecies"));
+    ds.fijarSql({sql});
+    ds.Abrir();
+    tModeloGrid modelo;
+    modelo.fijarDataset(&ds);
+    tVistaTabla vista;
+    vista.setModel(&modelo);
+    auto *agrupacion = new tAgrupacion(&vista, nullptr, &vista);
+    const int cNombre = modelo.Columna_De_Campo(QStringLiteral("sNombre"));
+    const int cEspecie = modelo.Columna_De_Campo(QStringLiteral("sEspecie"));
+    ASSERT_GE(cNombre, 0);
+    ASSERT_GE(cEspecie, 0);
+    vista.setColumnHidden(modelo.Columna_De_Campo(QStringLiteral("Id")), true);
+    agrupacion->modelo()->fijarResumenes({{cNombre, tTipoResumen::Cuenta, tPosicionResumen::FilaGrupo},
+                                          {cNombre, tTipoResumen::Cuenta, tPosicionResumen::PieGrupo}});
+    agrupacion->Agrupar_Columna(cEspecie);
+    agrupacion->Contraer_Todo();
+    const int filasVista = agrupacion->modelo()->rowCount();
+
+    // The truth: each pet's species.
+    QMap<QString, QString> especieDe;
+    const tResultadoBd r = m_datos->DbBds()->ejecutar(sql);
+    for (int f = 0; f < r.filas.size(); ++f)
+        especieDe.insert(r.Valor(f, QStringLiteral("sNombre")).toString(), r.Valor(f, QStringLiteral("sEspecie")).toString());
+    ASSERT_GT(especieDe.size(), 3);
+    ASSERT_GT(QSet<QString>(especieDe.begin(), especieDe.end()).size(), 1) << "the sample pets should be of several species";
+
+    const auto exportar = [&](tFormatoExportar formato) {
+        m_abiertos.clear();
+        EXPECT_TRUE(Exportar_Grid(&vista, formato, QStringLiteral("Pets")));
+        return m_abiertos.value(0);
+    };
+    const QStringList xml = Secuencia_Xml(exportar(tFormatoExportar::Xml), QStringLiteral("sNombre"));
+    QStringList secuencia;
+    int grupos = 0;
+    QSet<QString> vistas;
+    for (const QString &linea : xml) {
+        if (linea.startsWith(QLatin1String("G:"))) {
+            ++grupos;
+            secuencia << linea;
+            continue;
+        }
+        const QString nombre = linea.mid(2).section(QLatin1Char('@'), 0, 0);
+        EXPECT_EQ(linea.section(QLatin1Char('@'), 1), especieDe.value(nombre)) << nombre.toStdString();
+        EXPECT_GT(grupos, 0) << "a pet before any group row";
+        vistas.insert(nombre);
+        secuencia << QStringLiteral("R:") + nombre;
+    }
+    EXPECT_EQ(vistas.size(), especieDe.size());
+    EXPECT_EQ(grupos, QSet<QString>(especieDe.begin(), especieDe.end()).size());
+
+    const auto sinPies = [](QStringList l) {
+        l.removeIf([](const QString &s) { return s.startsWith(QLatin1String("R:Count")); });
+        return l;
+    };
+    EXPECT_EQ(sinPies(Secuencia_Texto(exportar(tFormatoExportar::Texto), 2)), secuencia);
+    EXPECT_EQ(Secuencia_Html(exportar(tFormatoExportar::Html)), secuencia);
+    const QString libro = exportar(tFormatoExportar::Excel);
+    EXPECT_EQ(sinPies(Secuencia_Libro(Leer_Hoja(libro), int(secuencia.size() + grupos))), secuencia);
+    // The group rows carry the view's group summary.
+    EXPECT_TRUE(secuencia.value(0).contains(QLatin1String("(Count = "))) << secuencia.value(0).toStdString();
+    EXPECT_EQ(agrupacion->modelo()->rowCount(), filasVista) << "the export must not expand the view's groups";
 }
 
 TEST_F(PruebasExportarDiario, UnaTablaVaciaNoSePuedeExportar)
