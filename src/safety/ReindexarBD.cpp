@@ -1,6 +1,7 @@
 #include "safety/ReindexarBD.h"
 
 #include "data/ModuloDatos.h"
+#include "safety/AccesoExclusivo.h"
 #include "safety/HacerBackupCore.h"
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
@@ -69,7 +70,9 @@ void TFormReindexarBD::ejecutar()
     if (m_ocupado)
         return;
     const QString palabra = Textos_Reindexar(m_modo).palabra;
-    if (!Confirmar(QString(), QStringLiteral("Do you want to start the data %1 now?").arg(palabra))) {
+    // Another user may have connected while the dialog waited for the answer.
+    if (!Confirmar(QString(), QStringLiteral("Do you want to start the data %1 now?").arg(palabra))
+        || !Acceso_Exclusivo_Concedido()) {
         QDialog::reject();
         return;
     }
@@ -111,12 +114,16 @@ void TFormReindexarBD::closeEvent(QCloseEvent *evento)
 
 void Mantenimiento_Bd(bool compactar, QWidget *propietario)
 {
+    if (!Acceso_Exclusivo_Concedido())
+        return;
     TFormReindexarBD dialogo(compactar ? tModoReindexar::Compactar : tModoReindexar::Reparar, propietario);
     dialogo.exec();
 }
 
 void Borrar_Registros_Prueba_Bd()
 {
+    if (!Acceso_Exclusivo_Concedido())
+        return;
     const tServiciosBackup &s = Servicios_Backup();
     if (s.cerrarBases)
         s.cerrarBases();

@@ -42,10 +42,12 @@ private:
     bool m_ocupado = false;
 };
 
-// The compress (true) or repair command: the dialog in its mode, shown modally.
+// The compress (true) or repair command: the dialog in its mode, shown modally.  On a server
+// it is refused, with a warning, while another user is connected.
 void Mantenimiento_Bd(bool compactar, QWidget *propietario = nullptr);
 // Deletes the sample records of every table, then compresses the databases (the main window
-// has asked and closed the module windows).
+// has asked and closed the module windows).  Refused like the maintenance dialog on a server
+// with other users connected.
 void Borrar_Registros_Prueba_Bd();
 
 // Fills the main window's hooks mantenimientoBd and borrarRegistrosPrueba.
