@@ -83,11 +83,16 @@ QDateTime fechaHoraDeTexto(const QString &texto)
 {
     QString t = texto.trimmed();
     t.replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const char *formato : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+    // The server leaves out the trailing zeros of the fraction ("21:16:28.36"): one to three
+    // digits are read as the fraction of a second.
+    for (const char *formato : {"yyyy-MM-dd HH:mm:ss.z", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
         const QDateTime d = QDateTime::fromString(t, QLatin1String(formato));
         if (d.isValid())
             return d;
     }
+    // A date alone is midnight; a time that cannot be read makes no value.
+    if (t.contains(QLatin1Char(' ')))
+        return QDateTime();
     const QDate f = QDate::fromString(t, Qt::ISODate);
     return f.isValid() ? f.startOfDay() : QDateTime();
 }
@@ -95,7 +100,7 @@ QDateTime fechaHoraDeTexto(const QString &texto)
 QTime horaDeTexto(const QString &texto)
 {
     const QString t = texto.trimmed();
-    for (const char *formato : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+    for (const char *formato : {"HH:mm:ss.z", "HH:mm:ss", "HH:mm"}) {
         const QTime h = QTime::fromString(t, QLatin1String(formato));
         if (h.isValid())
             return h;

@@ -450,24 +450,34 @@ int Intervalo_Refresco_Red()
     }
 }
 
-void Grabar_Fecha_Modif_Red(int ranura)
+QDateTime Grabar_Fecha_Modif_Red(int ranura)
 {
     tSesionRed &s = Sesion_Red();
     if (!Conectado_Servidor() || ranura < 1 || ranura > 10)
-        return;
+        return QDateTime();
     const QString campo = QStringLiteral("FechaModif%1").arg(ranura);
     try {
         // The server's clock, to the millisecond and always past the stamp it replaces: copies
         // whose clocks differ, or two saves in the same second, still give stamps that differ.
+        // The stamp replaced comes back too, read under the row's lock.
         const tResultadoBd r = s.conexion->ejecutar(
-            QStringLiteral("UPDATE BdRedConfig SET %1 = greatest(clock_timestamp()::timestamp(3), %1 + interval '1 millisecond') "
-                           "WHERE IdRegistro = (SELECT min(IdRegistro) FROM BdRedConfig) RETURNING %1").arg(campo));
+            QStringLiteral("WITH antes AS (SELECT IdRegistro, %1 AS previo FROM BdRedConfig "
+                           "WHERE IdRegistro = (SELECT min(IdRegistro) FROM BdRedConfig) FOR UPDATE) "
+                           "UPDATE BdRedConfig c SET %1 = greatest(clock_timestamp()::timestamp(3), c.%1 + interval '1 millisecond') "
+                           "FROM antes WHERE c.IdRegistro = antes.IdRegistro RETURNING c.%1, antes.previo").arg(campo));
         if (r.filas.isEmpty())
             throw ErrorBaseDatos(QStringLiteral("The server has no configuration record"));
-        s.ultimosSellos[size_t(ranura)] = r.Escalar().toDateTime();
+        // This copy's own change is not news to it, but a change another copy stamped since the
+        // last poll still is: the last seen stamp moves only when it was the one replaced.
+        const QDateTime sello = r.filas[0].value(0).toDateTime();
+        QDateTime &visto = s.ultimosSellos[size_t(ranura)];
+        if (r.filas[0].value(1).toDateTime() == visto)
+            visto = sello;
+        return sello;
     } catch (const std::exception &e) {
         Anotar_Error(e, QStringLiteral("Error al grabar ") + campo + QStringLiteral(" en Red"));
     }
+    return QDateTime();
 }
 
 bool Hay_Cambios_Red(int funcion)

@@ -184,9 +184,11 @@ int Ranura_De_Funcion(int funcion);
 int Intervalo_Refresco_Ms(const QVariant &numSegRefresco);
 // The poll period of the server in force (30000 when it cannot be read).
 int Intervalo_Refresco_Red();
-// Stamps slot n (1 to 10) with the server's current time and keeps it as this copy's last seen
-// stamp of module n.  Errors are only logged.  Nothing happens when not connected.
-void Grabar_Fecha_Modif_Red(int ranura);
+// Stamps slot n (1 to 10) with the server's current time and gives the stamp back (invalid when
+// nothing was written).  It becomes this copy's last seen stamp of module n only when the stamp
+// it replaced was the last one seen, so that a change another copy saved since the last poll is
+// still reported.  Errors are only logged.  Nothing happens when not connected.
+QDateTime Grabar_Fecha_Modif_Red(int ranura);
 // One poll of a module window (1, 2 or 3): true when its slot's stamp differs from the last
 // one it saw (which is then updated): the window re-reads its list.  Errors are only logged,
 // except a lost connection (Informar_Error_Red).

@@ -535,3 +535,33 @@ TEST_P(PruebasDataset, LiteralesDeMonedaYCaracteresDelMotor)
                              + QStringLiteral(" || ") + d.Caracter(241)).Escalar().toString(),
               QStringLiteral("a\r\n\u00F1"));
 }
+
+// Date-times read from text, as the server sends them: the fraction of a second has one to three
+// digits (trailing zeros left out); a date alone is midnight; a time that cannot be read is no
+// value rather than midnight.
+TEST(ConvertirValor, FechaHoraDesdeTextoConFraccionesCortas)
+{
+    const QDate dia(2026, 12, 13);
+    const struct
+    {
+        const char *texto;
+        QDateTime esperada;
+    } casos[] = {
+        {"2026-12-13 21:16:28.36", QDateTime(dia, QTime(21, 16, 28, 360))},
+        {"2026-12-13 21:16:28.3", QDateTime(dia, QTime(21, 16, 28, 300))},
+        {"2026-12-13 21:16:28.365", QDateTime(dia, QTime(21, 16, 28, 365))},
+        {"2026-12-13T21:16:28", QDateTime(dia, QTime(21, 16, 28))},
+        {"2026-12-13 21:16", QDateTime(dia, QTime(21, 16))},
+        {"2026-12-13", QDateTime(dia, QTime(0, 0))},
+        {"2026-12-13 25:99:00", QDateTime()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        QVariant convertido;
+        const bool correcto = Convertir_Valor(QString::fromLatin1(c.texto), tTipoCampo::FechaHora, convertido);
+        EXPECT_EQ(correcto, c.esperada.isValid());
+        if (correcto) {
+            EXPECT_EQ(convertido.toDateTime(), c.esperada);
+        }
+    }
+}
