@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
 #include "grids/Agrupacion.h"
+#include "grids/DisenoVista.h"
 #include "grids/EditarConfig.h"
 #include "grids/ImprimirGrid.h"
 #include "grids/MenucxGrid.h"
@@ -164,29 +165,7 @@ tEstadoVista::tEstadoVista(QAbstractItemView *vista) : QObject(vista), m_vista(v
         opciones.sumariosNoVacios = m->resumenesIgnoranVacios();
 }
 
-void tEstadoVista::Aplicar_Opciones()
-{
-    if (auto *tabla = qobject_cast<QTableView *>(m_vista.data())) {
-        tabla->verticalHeader()->setVisible(opciones.indicator);
-        tabla->setShowGrid(opciones.gridLines != 1);
-        tabla->setSelectionBehavior(opciones.cellSelect ? QAbstractItemView::SelectItems
-                                                        : QAbstractItemView::SelectRows);
-        tabla->setWordWrap(opciones.cellAutoHeight);
-        tabla->setTextElideMode(opciones.cellEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
-        tabla->horizontalHeader()->setStretchLastSection(opciones.columnAutoWidth);
-        if (m_agrupacion) {
-            m_agrupacion->fijarGruposSiempreExpandidos(opciones.groupsAlwaysExpanded);
-            m_agrupacion->fijarOcultarColumnasAgrupadas(opciones.columnHidingOnGrouping);
-        }
-    } else if (auto *fichas = qobject_cast<tVistaFichas *>(m_vista.data())) {
-        fichas->fijarAutoAltura(opciones.cellAutoHeight, opciones.cellTextMaxLineCount);
-        fichas->fijarElipsis(opciones.cellEndEllipsis);
-        fichas->fijarOcultarFilasVacias(!opciones.emptyRows);
-    }
-    if (tModeloGrid *m = Modelo_Grid(m_vista))
-        if (m->resumenesIgnoranVacios() != opciones.sumariosNoVacios)
-            m->fijarResumenesIgnoranVacios(opciones.sumariosNoVacios);
-}
+void tEstadoVista::Aplicar_Opciones() { Aplicar_Opciones_Vista(m_vista.data(), opciones, m_agrupacion.data()); }
 
 tEstadoVista *Estado_Vista(QAbstractItemView *vista)
 {

@@ -630,8 +630,10 @@ void TFormMenucxGrid::alinear(int tag)
     tModeloGrid *m = modelo();
     if (!m || m_columna < 0)
         return;
+    // The cells take the alignment and the column's footer follows.
     tColumnaGrid col = m->columna(m_columna);
-    col.alineacionPie = qBound(0, tag, 2);
+    col.alineacion = qBound(0, tag, 2);
+    col.alineacionPie = col.alineacion;
     Fijar_Columna(m_grid, *m, m_columna, col);
     if (auto *tabla = Tabla(m_grid))
         tabla->pie()->update();

@@ -6,6 +6,7 @@
 #include "data/ModuloDatos.h"
 #include "grids/BuscarTexto.h"
 #include "grids/Config.h"
+#include "grids/ConfigBarras.h"
 #include "grids/UtilDevExpress.h"
 #include "media/EditarDocRtf.h"
 #include "media/EditarHojaCalc.h"
@@ -134,6 +135,7 @@ void Conectar_Servicios_Ventanas(TFormPrincipal *principal)
     Registrar_Procesador();
     Fijar_Enganche_Grid(Enganchar_Configuracion_Grid);
     Registrar_Configuraciones();
+    Registrar_Config_Barras();
     Registrar_Busqueda();
     Registrar_Hoja_Calculo();
     // The main window's spreadsheet command edits workbooks on disk.

@@ -173,6 +173,28 @@ TEST_F(PruebasMenucxGrid, OrdenarOcultarYQuitarElOrden)
     EXPECT_FALSE(Modelo()->columna(nombre).visible);
 }
 
+// The alignment items move the column's cells; its footer follows.
+TEST_F(PruebasMenucxGrid, AlinearColumnaMueveLasCeldasYElPie)
+{
+    const int nombre = Columna("sNombre");
+    const struct
+    {
+        const char *item;
+        Qt::Alignment horizontal;
+    } casos[] = {{"OpcAlinearDerecha", Qt::AlignRight}, {"OpcAlinearCentro", Qt::AlignHCenter},
+                 {"OpcAlinearIzquierda", Qt::AlignLeft}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.item);
+        Preparar_En_Columna(nombre);
+        Elegir(c.item);
+        const auto celda = Qt::Alignment(Modelo()->data(Modelo()->index(0, nombre), Qt::TextAlignmentRole).toInt());
+        EXPECT_EQ(celda & Qt::AlignHorizontal_Mask, c.horizontal);
+        EXPECT_EQ(Modelo()->columna(nombre).alineacionPie, Modelo()->columna(nombre).alineacion);
+        Preparar_En_Columna(nombre);
+        EXPECT_TRUE(Marcada(c.item));
+    }
+}
+
 TEST_F(PruebasMenucxGrid, LaVistaPreviaSigueAlCampoDeNotas)
 {
     // The Diary's window names no notes field: the submenu stays off.
@@ -188,6 +210,8 @@ TEST_F(PruebasMenucxGrid, LaVistaPreviaSigueAlCampoDeNotas)
     const tOpcionesVista &o = Estado_Vista(Grid())->opciones;
     EXPECT_EQ(o.previewField, QStringLiteral("mNotas"));
     EXPECT_EQ(o.previewMaxLineCount, 10);
+    EXPECT_EQ(Grid()->campoPrevia(), QStringLiteral("mNotas")) << "the view draws what the menu chose";
+    EXPECT_EQ(Grid()->lineasPrevia(), 10);
     conNotas->Preparar(QPoint(-1, -1));
     EXPECT_TRUE(conNotas->Opcion(QStringLiteral("OpcPreviewVisible10"))->isChecked());
     EXPECT_FALSE(conNotas->Opcion(QStringLiteral("OpcPreviewNoVisible"))->isChecked());
