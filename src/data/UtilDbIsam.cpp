@@ -372,10 +372,26 @@ bool tablaDanada(tConexionSqlCipher &bd, const QString &tabla)
     }
 }
 
+// The server lets only its owners compress or rebuild a table; for anybody else it skips the
+// table with a mere warning, which must not pass for a table done.
+void comprobarPropietarioServidor(tConexionBd &bd, const QString &tabla)
+{
+    const QVariant propio = bd.ejecutar(QStringLiteral("SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c "
+                                                       "WHERE c.oid = to_regclass(?)"),
+                                        {tabla.toLower()})
+                                .Escalar();
+    if (!propio.toBool())
+        throw tErrorBd(QStringLiteral("Only the owner of the server table \"%1\" can compress or repair it. "
+                                      "Run this maintenance with the server's database owner.")
+                           .arg(tabla),
+                       0);
+}
+
 void repararTabla(tConexionBd &bd, const QString &tabla)
 {
     comprobarNombre(tabla);
     if (bd.motor() == tMotorBd::Postgres) {
+        comprobarPropietarioServidor(bd, tabla);
         bd.ejecutar(QStringLiteral("REINDEX TABLE %1").arg(tabla));
         return;
     }
@@ -390,6 +406,7 @@ void optimizarTabla(tConexionBd &bd, const QString &tabla, bool sinCopia)
 {
     comprobarNombre(tabla);
     if (bd.motor() == tMotorBd::Postgres) {
+        comprobarPropietarioServidor(bd, tabla);
         bd.ejecutar(QStringLiteral("VACUUM %1").arg(tabla));
         return;
     }

@@ -183,7 +183,12 @@ TEST_F(MantenimientoServidor, CompactarSeNiegaConOtroUsuarioYSeHaceAlQuedarSolo)
     ASSERT_TRUE(esperarSoloEnModulo());
     avisos.avisos.clear();
     EXPECT_TRUE(compactar());
-    EXPECT_EQ(avisos.avisos, QStringList{hecho});
+    // Alone, the work runs; the server lets only the tables' owner compress them, and an
+    // administrator of the program is not their owner: the first table says so and no success
+    // is claimed (the server would only have warned and skipped every table).
+    ASSERT_EQ(avisos.avisos.size(), 1) << avisos.avisos.join('\n').toStdString();
+    EXPECT_TRUE(avisos.avisos[0].contains(QStringLiteral("Only the owner of the server table"))) << avisos.avisos[0].toStdString();
+    EXPECT_FALSE(avisos.avisos.contains(hecho));
     EXPECT_EQ(m_pasos, (QStringList{"modulos", "cerrar", "abrir"}));
 }
 
