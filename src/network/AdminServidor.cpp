@@ -66,10 +66,30 @@ QVariantList valoresFila(const tUsuarioRed &u)
             u.flags.fModificar, u.flags.fEliminar, u.flags.fImprimir};
 }
 
+// The tables of a server database belong to a role of their own, without login, whose members
+// are the program's administrators: the server lets only owners compress and repair a table.
+QString rolPropietarios(tConexionBd &bd)
+{
+    return bd.ejecutar(QStringLiteral("SELECT current_database()")).Escalar().toString() + QStringLiteral("_propietarios");
+}
+
+void asegurarPropietarios(tConexionBd &bd)
+{
+    const QString rol = rolPropietarios(bd);
+    if (!existeRol(bd, rol))
+        bd.ejecutar(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(Identificador_Sql(rol)));
+    for (const QString &tabla : bd.tablas())
+        bd.ejecutar(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(tablaSql(tabla), Identificador_Sql(rol)));
+}
+
 void aplicarPrivilegios(tConexionBd &bd, const QString &rol, const tFlagsUsuarioRed &flags)
 {
     for (const QString &s : Sentencias_Privilegios(rol, flags))
         bd.ejecutar(s);
+    asegurarPropietarios(bd);
+    const bool administrador = tConjuntoDerechos::De_Flags(flags).Contiene(ElementoDerecho::Administrador);
+    bd.ejecutar((administrador ? QStringLiteral("GRANT %1 TO %2") : QStringLiteral("REVOKE %1 FROM %2"))
+                    .arg(Identificador_Sql(rolPropietarios(bd)), Identificador_Sql(rol)));
 }
 
 // Four numbers of up to three digits, each up to 255, joined by dots (padded or not).

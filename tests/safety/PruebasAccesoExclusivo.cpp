@@ -183,13 +183,27 @@ TEST_F(MantenimientoServidor, CompactarSeNiegaConOtroUsuarioYSeHaceAlQuedarSolo)
     ASSERT_TRUE(esperarSoloEnModulo());
     avisos.avisos.clear();
     EXPECT_TRUE(compactar());
-    // Alone, the work runs; the server lets only the tables' owner compress them, and an
-    // administrator of the program is not their owner: the first table says so and no success
-    // is claimed (the server would only have warned and skipped every table).
+    // Alone, the work runs: administrators share the ownership of the server tables, which the
+    // server asks of whoever compresses them.
+    EXPECT_EQ(avisos.avisos, QStringList{hecho});
+    EXPECT_EQ(m_pasos, (QStringList{"modulos", "cerrar", "abrir"}));
+}
+
+// Without the ownership (a database prepared by an older administration tool) the first table
+// says so and no success is claimed: the server would only have warned and skipped each table.
+TEST_F(MantenimientoServidor, CompactarSinSerPropietarioLoDiceYNoAnunciaExito)
+{
+    {
+        tConexionPostgres servidor(Parametros_Servidor(m_base)); // the server's own account
+        servidor.ejecutar(QStringLiteral("REVOKE %1 FROM %2")
+                              .arg(Identificador_Sql(m_base + QStringLiteral("_propietarios")), Identificador_Sql(m_jefe)));
+    }
+    ASSERT_TRUE(esperarSoloEnModulo());
+    AvisosEnTexto avisos;
+    avisos.respuesta = true;
+    EXPECT_TRUE(compactar());
     ASSERT_EQ(avisos.avisos.size(), 1) << avisos.avisos.join('\n').toStdString();
     EXPECT_TRUE(avisos.avisos[0].contains(QStringLiteral("Only the owner of the server table"))) << avisos.avisos[0].toStdString();
-    EXPECT_FALSE(avisos.avisos.contains(hecho));
-    EXPECT_EQ(m_pasos, (QStringList{"modulos", "cerrar", "abrir"}));
 }
 
 TEST_F(MantenimientoServidor, UnUsuarioQueEntraMientrasElDialogoEsperaDetieneElTrabajo)
