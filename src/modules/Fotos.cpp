@@ -296,23 +296,7 @@ QWidget *TFormFotos::crearBarraFotos()
 // attachments, since the album's entries are Diary entries.
 void TFormFotos::crearPanelInfo()
 {
-    const auto campo = [](const char *nombre, const char *titulo) {
-        return tCampoInfo{QString::fromLatin1(nombre), QString::fromUtf8(titulo)};
-    };
-    Agregar_Panel_Info(
-        {{Nombre_Modulo_Singular(Funcion::Diario),
-          {QStringLiteral("Fecha"), QStringLiteral("sMascota"), QStringLiteral("sNombre"), QStringLiteral("sEdad"),
-           QStringLiteral("sGrupo"), QStringLiteral("sContacto"), QStringLiteral("mVinculo"), QStringLiteral("Entero"),
-           QStringLiteral("Real"), QStringLiteral("Moneda"), QStringLiteral("sTranscurrido")}},
-         {QStringLiteral("Miscelaneous"),
-          {QStringLiteral("mNotas"), QStringLiteral("FechaModif"), QStringLiteral("sModificadoPor"),
-           QStringLiteral("FechaCreacion"), QStringLiteral("sCreadoPor")}},
-         {QStringLiteral("Image"), {QStringLiteral("Imagen")}}},
-        {campo("sNombre", "Descripción"), campo("sGrupo", "Evento"), campo("Fecha", "Fecha"),
-         campo("sContacto", "Contacto"), campo("Entero", "Entero"), campo("Real", "Real"), campo("Moneda", "Moneda"),
-         campo("sMascota", "Mascota"), campo("sTranscurrido", "Transcurrido"), campo("sEdad", "Edad"),
-         campo("mVinculo", "Vínculo")},
-        nullptr); // the album keeps its own state (EstadoFotos)
+    Agregar_Panel_Info_Diario(nullptr); // the album keeps its own state (EstadoFotos)
     pcInfo = Paginas_Info();
     m_divisor = qobject_cast<QSplitter *>(pcInfo->parentWidget());
     agregarPaginaBasica();

@@ -804,6 +804,27 @@ void tFormModulo::Ejecutar_Vinculo()
         Abrir_Vinculo(destino);
 }
 
+void tFormModulo::Agregar_Panel_Info_Diario(trEstadoModulo *estado)
+{
+    const auto campo = [](const char *nombre, const char *titulo) {
+        return tCampoInfo{QString::fromLatin1(nombre), QString::fromUtf8(titulo)};
+    };
+    Agregar_Panel_Info(
+        {{Nombre_Modulo_Singular(Funcion::Diario),
+          {QStringLiteral("Fecha"), QStringLiteral("sMascota"), QStringLiteral("sNombre"), QStringLiteral("sEdad"),
+           QStringLiteral("sGrupo"), QStringLiteral("sContacto"), QStringLiteral("mVinculo"), QStringLiteral("Entero"),
+           QStringLiteral("Real"), QStringLiteral("Moneda"), QStringLiteral("sTranscurrido")}},
+         {QStringLiteral("Miscelaneous"),
+          {QStringLiteral("mNotas"), QStringLiteral("FechaModif"), QStringLiteral("sModificadoPor"),
+           QStringLiteral("FechaCreacion"), QStringLiteral("sCreadoPor")}},
+         {QStringLiteral("Image"), {QStringLiteral("Imagen")}}},
+        {campo("sNombre", "Descripción"), campo("sGrupo", "Evento"), campo("Fecha", "Fecha"),
+         campo("sContacto", "Contacto"), campo("Entero", "Entero"), campo("Real", "Real"), campo("Moneda", "Moneda"),
+         campo("sMascota", "Mascota"), campo("sTranscurrido", "Transcurrido"), campo("sEdad", "Edad"),
+         campo("mVinculo", "Vínculo")},
+        estado);
+}
+
 void tFormModulo::Agregar_Boton_Vinculo()
 {
     auto *accion = new QToolButton(Pagina_Etiquetada());

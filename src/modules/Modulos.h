@@ -144,6 +144,9 @@ protected:
     // The link's run button on the information page ("BtnAccionInfo"), also on the link row of
     // the vertical grid; enabled while the record has a link.
     void Agregar_Boton_Vinculo();
+    // The Diary's information panel (its entries' fields, notes and picture), shared by the Diary
+    // and the album; `estado` keeps the panel's state (null: the window keeps its own).
+    void Agregar_Panel_Info_Diario(trEstadoModulo *estado);
     // The fields of the information page's labelled rows (field name and caption).
     struct tCampoInfo
     {
