@@ -2,6 +2,8 @@
 
 #include "media/AccionesProcesador.h"
 
+#include "shell/Interaccion.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QColor>
@@ -110,6 +112,11 @@ void tAccionesProcesador::crearAcciones()
     crear("AccCortar", QStringLiteral("Cut"), QStringLiteral("Cut the selection to the clipboard"), [e] { e->cut(); });
     crear("AccCopiar", QStringLiteral("Copy"), QStringLiteral("Copy the selection to the clipboard"), [e] { e->copy(); });
     crear("AccPegar", QStringLiteral("Paste"), QStringLiteral("Paste the clipboard's contents"), [e] { e->paste(); });
+    // The editor's own save knows nothing of records or of the window's file: the window's
+    // commands save, this one only says so.
+    crear("AccGuardarGenerico", QStringLiteral("Save"), QStringLiteral("Save the document"), [] {
+        Avisar(QString(), QStringLiteral("Esta acción no debería ejecutarse"), TipoAviso::Advertencia);
+    });
     crear("AccSeleccionarTodo", QStringLiteral("Select all"), QStringLiteral("Select the whole text"), [e] { e->selectAll(); });
     crear("AccAumentarZoom", QStringLiteral("Zoom in"), QStringLiteral("Enlarge the view"), [e] { e->zoomIn(SaltosZoom); });
     crear("AccReducirZoom", QStringLiteral("Zoom out"), QStringLiteral("Reduce the view"), [e] { e->zoomOut(SaltosZoom); });

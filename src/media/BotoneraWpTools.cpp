@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -20,7 +21,8 @@ namespace vandolin {
 
 TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, int modo, std::function<void()> alCambiar,
                                            std::function<void()> abrirCompleto, tDataset *datos, const QString &campo)
-    : tFormBase<QWidget>(panel), m_control(control), m_modo(modo), m_alCambiar(std::move(alCambiar)),
+    : tFormBase<QWidget>(panel), m_control(control), m_politicaMenuAnterior(control->contextMenuPolicy()), m_modo(modo),
+      m_alCambiar(std::move(alCambiar)),
       m_abrirCompleto(std::move(abrirCompleto)), m_datos(datos), m_campo(campo)
 {
     setObjectName(QStringLiteral("FormBotoneraWpTools"));
@@ -29,6 +31,9 @@ TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, i
     m_acciones = new tAccionesProcesador(control, this);
     m_barra = new QToolBar(this);
     m_barra->setObjectName(QStringLiteral("TbFormato"));
+    // the toolbar's buttons show short labels; the menu shows the actions' full texts
+    for (const auto &[nombre, corto] : {std::pair{"AccNegrita", "B"}, std::pair{"AccCursiva", "I"}, std::pair{"AccSubrayado", "U"}})
+        m_acciones->Accion(QString::fromLatin1(nombre))->setIconText(QString::fromLatin1(corto));
     for (const char *nombre : {"AccDeshacer", "AccRehacer", "|", "AccNegrita", "AccCursiva", "AccSubrayado", "|",
                                "AccAlinearIzquierda", "AccCentrar", "AccAlinearDerecha", "AccJustificar", "|",
                                "AccVinetas", "AccNumeracion"}) {
@@ -38,6 +43,7 @@ TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, i
             m_barra->addSeparator();
     }
     capa->addWidget(m_barra);
+    crearMenuContextual();
     m_tamano = new QLabel(this);
     m_tamano->setObjectName(QStringLiteral("LblTamano"));
     capa->addWidget(m_tamano, 1);
@@ -89,6 +95,36 @@ TFormBotoneraWpTools::~TFormBotoneraWpTools()
 {
     if (m_encadenado && m_datos)
         m_datos->despuesDeDesplazar = m_desplazarAnterior;
+    if (m_control)
+        m_control->setContextMenuPolicy(m_politicaMenuAnterior);
+}
+
+// The control's context menu: the clipboard and undo actions, then the text attributes and the
+// paragraph actions of the word processor.  The actions are shared with the toolbar, so what
+// the mode forbids is disabled in both.
+void TFormBotoneraWpTools::crearMenuContextual()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenuProcesador"));
+    for (const char *nombre : {"AccDeshacer", "AccRehacer", "|", "AccCortar", "AccCopiar", "AccPegar", "|", "AccSeleccionarTodo", "|",
+                               "AccNegrita", "AccCursiva", "AccSubrayado", "AccTachado", "AccSuperindice", "AccSubindice", "|",
+                               "AccColorTexto", "AccColorFondo", "|", "AccAlinearIzquierda", "AccCentrar", "AccAlinearDerecha",
+                               "AccJustificar", "|", "AccVinetas", "AccNumeracion", "AccReducirSangria", "AccAumentarSangria"}) {
+        if (QAction *a = m_acciones->Accion(QString::fromLatin1(nombre)))
+            m_menu->addAction(a);
+        else
+            m_menu->addSeparator();
+    }
+    m_control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_control, &QWidget::customContextMenuRequested, this, &TFormBotoneraWpTools::Mostrar_Menu_Contextual);
+}
+
+void TFormBotoneraWpTools::Mostrar_Menu_Contextual(const QPoint &posicion)
+{
+    if (!m_control)
+        return;
+    m_acciones->Actualizar(); // the clipboard may have changed since the last caret move
+    m_menu->popup(m_control->viewport()->mapToGlobal(posicion));
 }
 
 bool TFormBotoneraWpTools::documentoVacio() const { return m_control->document()->isEmpty(); }

@@ -2,15 +2,20 @@
 // The in-place toolbar of a record dialog's document tab: the word processor's undo, text
 // attribute, alignment and list actions working on the dialog's own document control, the
 // document's size, "Delete" and the button that opens the document in the full word processor.
+// While it is attached, the control's context menu is the word processor's (clipboard, undo,
+// text attributes and paragraph actions, enabled by the mode); removing the toolbar gives the
+// control back its own menu.
 
 #include "shell/FormBase.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
@@ -43,6 +48,11 @@ public:
     void Eliminar();       // asks, then empties the document
     void Abrir_Completo(); // the open-full-window callback, then the size again
 
+    // The context menu of the control (its actions are the toolbar's); shown at a point of the
+    // control's viewport.
+    QMenu *Menu_Contextual() const { return m_menu; }
+    void Mostrar_Menu_Contextual(const QPoint &posicion);
+
 protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -50,8 +60,10 @@ protected:
 private:
     bool pestanaActiva() const;
     bool documentoVacio() const;
+    void crearMenuContextual();
 
-    QTextEdit *m_control;
+    QPointer<QTextEdit> m_control;
+    Qt::ContextMenuPolicy m_politicaMenuAnterior;
     int m_modo;
     std::function<void()> m_alCambiar, m_abrirCompleto;
     tDataset *m_datos;
@@ -62,6 +74,7 @@ private:
     QToolBar *m_barra;
     QLabel *m_tamano;
     QPushButton *m_editar, *m_eliminar;
+    QMenu *m_menu = nullptr;
 };
 
 } // namespace vandolin

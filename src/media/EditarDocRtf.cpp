@@ -7,9 +7,12 @@
 #include "data/ModuloDatos.h"
 #include "media/EditarDocRtfPages.h"
 #include "media/ImpresionDocRtf.h"
+#include "media/ReglaDocRtf.h"
 #include "media/Rtf.h"
+#include "media/VistaDocRtf.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
+#include "settings/Opciones.h"
 #include "shell/ComunVentanas.h"
 #include "shell/FormComun.h"
 #include "shell/Interaccion.h"
@@ -22,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,6 +40,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -100,6 +105,9 @@ TFormEditarDocRtf::TFormEditarDocRtf(const tParametrosDocRtf &parametros, QWidge
     else if (!parametros.fichero.isEmpty())
         leerFichero(parametros.fichero, false);
     despuesDeCargar();
+    aplicarFuenteDefecto();
+    for (QTextDocument *d : m_documentos)
+        d->clearUndoRedoStacks(); // undoing the loading would empty the document
     m_cargando = false;
     m_editor->setReadOnly(Solo_Lectura());
     m_acciones->Fijar_Solo_Lectura(Solo_Lectura());
@@ -116,6 +124,8 @@ TFormEditarDocRtf::~TFormEditarDocRtf() = default;
 
 bool TFormEditarDocRtf::Solo_Lectura() const { return m_estado.soloLectura; }
 
+QTextEdit *TFormEditarDocRtf::Editor() const { return m_editor; }
+
 QDateTime TFormEditarDocRtf::ahora() const { return reloj ? reloj() : QDateTime::currentDateTime(); }
 
 void TFormEditarDocRtf::crearComponentes()
@@ -127,11 +137,21 @@ void TFormEditarDocRtf::crearComponentes()
         d = new QTextDocument(this);
         connect(d, &QTextDocument::contentsChanged, this, &TFormEditarDocRtf::alCambiar);
     }
-    m_areas = new QTabBar(this);
+    m_zonaBarras = new QMainWindow(this);
+    m_zonaBarras->setWindowFlags(Qt::Widget);
+    m_zonaBarras->setObjectName(QStringLiteral("ZonaBarras"));
+    m_zonaBarras->setAnimated(false); // a dropped toolbar takes its place at once
+    auto *centro = new QWidget(m_zonaBarras);
+    auto *capaCentro = new QVBoxLayout(centro);
+    capaCentro->setContentsMargins(0, 0, 0, 0);
+    capaCentro->setSpacing(0);
+    m_zonaBarras->setCentralWidget(centro);
+    m_areas = new QTabBar(centro);
     m_areas->setObjectName(QStringLiteral("TabAreas"));
     for (const char *area : {"Cuerpo", "Cabecera", "Pie"})
         m_areas->addTab(QString::fromUtf8(area));
-    m_editor = new QTextEdit(this);
+    m_regla = new tReglaDocRtf(centro);
+    m_editor = new tEditorDocRtf(centro);
     m_editor->setObjectName(QStringLiteral("WPRichText"));
     m_editor->setDocument(m_documentos[0]);
     m_editor->setAcceptRichText(true);
@@ -145,9 +165,14 @@ void TFormEditarDocRtf::crearComponentes()
         estado->addWidget(m_paneles[i], i == 3 ? 1 : 0);
     }
     m_paneles[1]->setText(QStringLiteral("Body"));
-    capa->addWidget(m_areas);
-    capa->addWidget(m_editor, 1);
+    capaCentro->addWidget(m_areas);
+    capaCentro->addWidget(m_regla);
+    capaCentro->addWidget(m_editor, 1);
+    capa->addWidget(m_zonaBarras, 1);
     capa->addWidget(estado);
+    connect(m_editor, &tEditorDocRtf::geometriaTextoCambiada, this, &TFormEditarDocRtf::actualizarRegla);
+    connect(m_editor, &QTextEdit::cursorPositionChanged, this, &TFormEditarDocRtf::actualizarRegla);
+    connect(m_editor, &QTextEdit::textChanged, this, &TFormEditarDocRtf::actualizarRegla); // paragraph formats
     connect(m_areas, &QTabBar::currentChanged, this, [this](int i) { Editar_Area(i); });
     m_temporizadorPagina = new QTimer(this);
     m_temporizadorPagina->setSingleShot(true);
@@ -214,6 +239,7 @@ void TFormEditarDocRtf::crearMenus()
     no->setData(0);
     m_periodos->addAction(no);
     connect(m_periodos, &QActionGroup::triggered, this, [this](QAction *a) { Fijar_Periodo_Autoguardado(a->data().toInt()); });
+    crearMenuVer(ver);
     QMenu *areas = barra->addMenu(QStringLiteral("Cabecera y &pie"));
     areas->setObjectName(QStringLiteral("MnuAreas"));
     const std::pair<const char *, const char *> comandosArea[] = {
@@ -270,25 +296,23 @@ void TFormEditarDocRtf::crearBarras()
     archivo->addActions({m_accNuevo, m_accAbrir, m_accGuardar, m_accGuardarSalir, m_accImprimir, m_accPdf});
     m_barras[0] = archivo;
     for (int i = 1; i < NumBarrasProcesador; ++i)
-        m_barras[i] = m_acciones->Crear_Barra(tBarraHerramientas(i), this);
-    m_zonaBarras = new QWidget(this);
-    m_zonaBarras->setObjectName(QStringLiteral("ZonaBarras"));
-    new QVBoxLayout(m_zonaBarras);
-    m_zonaBarras->layout()->setContentsMargins(0, 0, 0, 0);
-    m_zonaBarras->layout()->setSpacing(0);
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_zonaBarras);
+        m_barras[i] = m_acciones->Crear_Barra(tBarraHerramientas(i), m_zonaBarras);
+    QToolBar *ver = m_barras[int(tBarraHerramientas::Ver)];
+    ver->addSeparator();
+    for (tVistaProcesador v : {tVistaProcesador::Reglas, tVistaProcesador::CaracteresEspeciales,
+                               tVistaProcesador::LineasRejilla, tVistaProcesador::AjusteLinea})
+        ver->addAction(m_accionesVer[size_t(v)]);
+    for (QToolBar *barra : m_barras) {
+        barra->setParent(m_zonaBarras);
+        barra->setAllowedAreas(Qt::TopToolBarArea);
+        barra->setFloatable(false);
+        barra->setMovable(true);
+    }
 }
 
 // Toolbars go in rows by their stored row, ordered in a row by their stored position.
 void TFormEditarDocRtf::colocarBarras()
 {
-    auto *filas = static_cast<QVBoxLayout *>(m_zonaBarras->layout());
-    while (QLayoutItem *item = filas->takeAt(0)) {
-        if (QLayout *fila = item->layout())
-            while (QLayoutItem *hijo = fila->takeAt(0))
-                delete hijo;
-        delete item;
-    }
     QList<int> orden;
     for (int i = 0; i < NumBarrasProcesador; ++i)
         orden << i;
@@ -296,22 +320,17 @@ void TFormEditarDocRtf::colocarBarras()
         const auto &x = m_opciones.barras[size_t(a)], &y = m_opciones.barras[size_t(b)];
         return std::pair(x.fila, x.posicion) < std::pair(y.fila, y.posicion);
     });
-    QHBoxLayout *fila = nullptr;
-    int filaActual = 0;
+    bool primera = true;
+    qint32 filaActual = 0;
     for (int i : orden) {
-        if (!fila || m_opciones.barras[size_t(i)].fila != filaActual) {
-            if (fila)
-                fila->addStretch(1);
-            fila = new QHBoxLayout;
-            fila->setSpacing(0);
-            filas->addLayout(fila);
-            filaActual = m_opciones.barras[size_t(i)].fila;
-        }
-        fila->addWidget(m_barras[i]);
-        m_barras[i]->setVisible(m_opciones.barras[size_t(i)].visible);
+        const tBarraProcesador &b = m_opciones.barras[size_t(i)];
+        if (!primera && b.fila != filaActual)
+            m_zonaBarras->addToolBarBreak(Qt::TopToolBarArea);
+        primera = false;
+        filaActual = b.fila;
+        m_zonaBarras->addToolBar(Qt::TopToolBarArea, m_barras[i]);
+        m_barras[i]->setVisible(b.visible);
     }
-    if (fila)
-        fila->addStretch(1);
 }
 
 void TFormEditarDocRtf::aplicarOpciones()
@@ -319,22 +338,33 @@ void TFormEditarDocRtf::aplicarOpciones()
     m_opciones = Opciones().ParamVentanas ? Leer_Opciones_Procesador(Opciones().OpcionesProcesador)
                                           : tOpcionesProcesador();
     colocarBarras();
-    m_areas->setVisible(m_opciones.Ver(tVistaProcesador::PestanasEdicion));
     Fijar_Periodo_Autoguardado(m_opciones.periodoAutoguardado);
+    marcarMenuVer();
+    aplicarVista();
+}
+
+// Rows are numbered from the top by the bars' heights on screen, positions are the bars'
+// distances from the left edge.  A bar that is not shown keeps where it was.
+void TFormEditarDocRtf::guardarFilasBarras()
+{
+    if (!m_zonaBarras->isVisible())
+        return; // never laid out: nothing moved
+    QList<int> alturas;
+    for (QToolBar *barra : m_barras)
+        if (!barra->isHidden() && !alturas.contains(barra->y()))
+            alturas << barra->y();
+    std::sort(alturas.begin(), alturas.end());
+    for (int i = 0; i < NumBarrasProcesador; ++i) {
+        if (m_barras[i]->isHidden())
+            continue;
+        m_opciones.barras[size_t(i)].fila = qint32(alturas.indexOf(m_barras[i]->y()));
+        m_opciones.barras[size_t(i)].posicion = m_barras[i]->x();
+    }
 }
 
 void TFormEditarDocRtf::guardarOpcionesProcesador()
 {
-    // Rows and positions as the toolbars stand now.
-    auto *filas = static_cast<QVBoxLayout *>(m_zonaBarras->layout());
-    for (int f = 0; f < filas->count(); ++f)
-        if (QLayout *fila = filas->itemAt(f)->layout())
-            for (int p = 0; p < fila->count(); ++p)
-                for (int i = 0; i < NumBarrasProcesador; ++i)
-                    if (fila->itemAt(p)->widget() == m_barras[i]) {
-                        m_opciones.barras[size_t(i)].fila = f;
-                        m_opciones.barras[size_t(i)].posicion = p;
-                    }
+    guardarFilasBarras();
     for (int i = 0; i < NumBarrasProcesador; ++i)
         m_opciones.barras[size_t(i)].visible = !m_barras[i]->isHidden();
     m_opciones.periodoAutoguardado = m_periodo;
@@ -368,6 +398,190 @@ void TFormEditarDocRtf::showEvent(QShowEvent *evento)
         setGeometry(Calcular_Colocacion(QRect(QPoint(), area.size() * 0.9), area, 90));
     }
     QTimer::singleShot(0, this, &TFormEditarDocRtf::Comprobar_Autoguardado_Previo);
+}
+
+// ---- view ----
+
+namespace {
+
+// The switches the "View" menu offers; the others are kept in the settings block only.
+struct tInterruptorVer
+{
+    tVistaProcesador vista;
+    const char *nombre;
+    const char *texto;
+};
+const tInterruptorVer InterruptoresVer[] = {
+    {tVistaProcesador::Reglas, "AccVerReglas", "Reglas"},
+    {tVistaProcesador::CaracteresEspeciales, "AccVerCaracteresEspeciales", "Caracteres especiales"},
+    {tVistaProcesador::LineasRejilla, "AccVerLineasRejilla", "Líneas de rejilla"},
+    {tVistaProcesador::AjusteLinea, "AccAjusteLinea", "Ajuste de línea a la ventana"},
+    {tVistaProcesador::Marcadores, "AccVerMarcadores", "Marcadores"},
+    {tVistaProcesador::PestanasEdicion, "AccVerPestanasEdicion", "Pestañas de edición"},
+};
+
+} // namespace
+
+void TFormEditarDocRtf::crearMenuVer(QMenu *ver)
+{
+    ver->addSeparator();
+    for (const tInterruptorVer &i : InterruptoresVer) {
+        QAction *a = ver->addAction(QString::fromUtf8(i.texto));
+        a->setObjectName(QString::fromLatin1(i.nombre));
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this, v = i.vista](bool valor) { Fijar_Ver(v, valor); });
+        m_accionesVer[size_t(i.vista)] = a;
+    }
+    ver->addSeparator();
+    QMenu *disposicion = ver->addMenu(QStringLiteral("Disposición"));
+    disposicion->setObjectName(QStringLiteral("MnuDisposicion"));
+    m_disposiciones = crearGrupoVer(disposicion, {{"AccDisposicionNormal", "Normal"},
+                                                  {"AccDisposicionSaltos", "Normal con saltos de página"},
+                                                  {"AccDisposicionPagina", "Diseño de página"},
+                                                  {"AccDisposicionCompleta", "Página completa"}},
+                                    [this](int i) { Fijar_Disposicion(i); });
+    QMenu *zoom = ver->addMenu(QStringLiteral("Zoom"));
+    zoom->setObjectName(QStringLiteral("MnuZoom"));
+    m_zooms = crearGrupoVer(zoom, {{"AccZoom100", "100%"}, {"AccZoomAnchoPagina", "Ancho de página"},
+                                   {"AccZoomPaginaCompleta", "Página completa"}},
+                            [this](int i) {
+                                if (i == 0)
+                                    m_acciones->Accion(QStringLiteral("AccZoomNormal"))->trigger();
+                                Fijar_Zoom(i);
+                            });
+    QMenu *unidades = ver->addMenu(QStringLiteral("Unidades"));
+    unidades->setObjectName(QStringLiteral("MnuUnidades"));
+    m_unidades = crearGrupoVer(unidades, {{"AccPulgadas", "Pulgadas"}, {"AccCentimetros", "Centímetros"}},
+                               [this](int i) { Fijar_Centimetros(i == 1); });
+}
+
+// A menu of exclusive choices numbered from 0; `elegir` gets the number chosen.
+QActionGroup *TFormEditarDocRtf::crearGrupoVer(QMenu *menu, const QList<std::pair<const char *, const char *>> &opciones,
+                                               const std::function<void(int)> &elegir)
+{
+    auto *grupo = new QActionGroup(this);
+    for (int i = 0; i < opciones.size(); ++i) {
+        QAction *a = menu->addAction(QString::fromUtf8(opciones[i].second));
+        a->setObjectName(QString::fromLatin1(opciones[i].first));
+        a->setCheckable(true);
+        a->setData(i);
+        grupo->addAction(a);
+    }
+    connect(grupo, &QActionGroup::triggered, this, [elegir](QAction *a) { elegir(a->data().toInt()); });
+    return grupo;
+}
+
+// The menu's marks from the settings.
+void TFormEditarDocRtf::marcarMenuVer()
+{
+    for (size_t v = 0; v < m_accionesVer.size(); ++v)
+        if (QAction *a = m_accionesVer[v]) {
+            const QSignalBlocker bloqueo(a);
+            a->setChecked(m_opciones.vista[v]);
+        }
+    const auto marcar = [](QActionGroup *grupo, int valor) {
+        for (QAction *a : grupo->actions())
+            a->setChecked(a->data().toInt() == valor);
+    };
+    marcar(m_disposiciones, m_opciones.disposicion);
+    marcar(m_zooms, m_opciones.zoom);
+    marcar(m_unidades, m_opciones.centimetros ? 1 : 0);
+}
+
+void TFormEditarDocRtf::Fijar_Ver(tVistaProcesador vista, bool valor)
+{
+    m_opciones.Fijar_Ver(vista, valor);
+    marcarMenuVer();
+    aplicarVista();
+}
+
+void TFormEditarDocRtf::Fijar_Disposicion(int disposicion)
+{
+    m_opciones.disposicion = qBound(0, disposicion, 3);
+    marcarMenuVer();
+    aplicarVista();
+}
+
+void TFormEditarDocRtf::Fijar_Zoom(int zoom)
+{
+    m_opciones.zoom = qBound(0, zoom, 2);
+    marcarMenuVer();
+    aplicarVista();
+}
+
+void TFormEditarDocRtf::Fijar_Centimetros(bool centimetros)
+{
+    m_opciones.centimetros = centimetros;
+    marcarMenuVer();
+    aplicarVista();
+}
+
+// Normal layouts and word wrap let the text flow at the window's width; page layouts keep it
+// at the page's text width with the page's margin beside it, in the middle of the window when
+// the zoom fits the page to the window.
+void TFormEditarDocRtf::aplicarVista()
+{
+    tVistaEditorRtf vista;
+    vista.lineasRejilla = m_opciones.Ver(tVistaProcesador::LineasRejilla);
+    vista.caracteresEspeciales = m_opciones.Ver(tVistaProcesador::CaracteresEspeciales);
+    vista.marcadores = m_opciones.Ver(tVistaProcesador::Marcadores);
+    vista.saltosPagina = m_opciones.disposicion >= 1;
+    vista.ajusteVentana = m_opciones.Ver(tVistaProcesador::AjusteLinea) || m_opciones.disposicion <= 1;
+    vista.anchoTexto = Ancho_Texto_Pagina(m_papel);
+    vista.margenPagina = MargenPaginaRtf;
+    vista.centrarPagina = m_opciones.zoom != 0;
+    m_editor->Fijar_Vista(vista);
+    m_areas->setVisible(m_opciones.Ver(tVistaProcesador::PestanasEdicion));
+    m_regla->setVisible(m_opciones.Ver(tVistaProcesador::Reglas));
+    m_regla->Fijar_Unidades(m_opciones.centimetros);
+    actualizarRegla();
+}
+
+// The ruler follows the text's left edge and width and the caret's paragraph.
+void TFormEditarDocRtf::actualizarRegla()
+{
+    if (!m_regla || !m_editor)
+        return;
+    const qreal origen = m_editor->mapTo(m_regla->parentWidget(), QPoint()).x() - m_regla->x() + m_editor->Origen_Texto();
+    m_regla->Fijar_Texto(origen, m_editor->Ancho_Texto());
+    const QTextCursor cursor = m_editor->textCursor();
+    const QTextBlockFormat parrafo = cursor.blockFormat();
+    const QTextDocument *documento = m_editor->document();
+    int niveles = parrafo.indent();
+    if (const QTextList *lista = cursor.currentList())
+        niveles += lista->format().indent();
+    tSangriasRegla sangrias;
+    sangrias.izquierda = parrafo.leftMargin() + niveles * documento->indentWidth();
+    sangrias.primeraLinea = parrafo.textIndent();
+    sangrias.derecha = parrafo.rightMargin();
+    m_regla->Fijar_Sangrias(sangrias);
+}
+
+// An editable document that opens empty takes the face and size of the memo editors' font,
+// when one is set (its styles are for the memo fields only): as the documents' default and as
+// the format of the first paragraph, so that what is typed keeps it when saved.
+void TFormEditarDocRtf::aplicarFuenteDefecto()
+{
+    const trFuente &configurada = Opciones().FontEdicionMemo;
+    if (Solo_Lectura() || configurada.Nombre.trimmed().isEmpty())
+        return;
+    QFont fuente(Fuente_Qt(configurada).family());
+    QTextCharFormat formato;
+    formato.setFontFamilies(QStringList{fuente.family()});
+    if (configurada.Tamano > 0) {
+        fuente.setPointSize(configurada.Tamano);
+        formato.setFontPointSize(configurada.Tamano);
+    }
+    for (QTextDocument *d : m_documentos) {
+        if (!d->isEmpty())
+            continue;
+        d->setDefaultFont(fuente);
+        QTextCursor(d).setBlockCharFormat(formato);
+        d->clearUndoRedoStacks();
+        d->setModified(false);
+    }
+    if (m_documentos[m_area]->isEmpty())
+        m_editor->setCurrentCharFormat(formato);
 }
 
 // ---- title, changes and auto-save ----
@@ -576,6 +790,7 @@ bool TFormEditarDocRtf::Nuevo()
     m_documentos[0]->setProperty(PropiedadModoCabeceraPie, QVariant());
     m_documentos[0]->setProperty(PropiedadEstiloEsquema, QVariant());
     despuesDeCargar();
+    aplicarFuenteDefecto();
     m_cargando = false;
     m_estado.fichero.clear();
     marcarGuardado();
@@ -597,6 +812,8 @@ bool TFormEditarDocRtf::Cargar_Fichero(const QString &fichero)
     despuesDeCargar();
     m_cargando = false;
     if (ok) {
+        for (QTextDocument *d : m_documentos)
+            d->clearUndoRedoStacks();
         m_editor->moveCursor(QTextCursor::Start);
         marcarGuardado();
     }
@@ -672,7 +889,7 @@ void TFormEditarDocRtf::Editar_Area(int area)
     if (area == m_area)
         return;
     m_area = area;
-    m_editor->setDocument(m_documentos[area]);
+    m_editor->Mostrar_Documento(m_documentos[area]);
     m_editor->setReadOnly(Solo_Lectura());
     static const char *nombres[] = {"Body", "Header", "Footer"};
     m_paneles[1]->setText(QString::fromLatin1(nombres[area]));

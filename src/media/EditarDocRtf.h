@@ -17,6 +17,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QMainWindow;
 class QMenu;
 class QPagedPaintDevice;
 class QPrintPreviewDialog;
@@ -32,6 +33,8 @@ class tDataset;
 struct tSeleccionImpresion;
 class TFormEditarDocRtfPages;
 class tAccionesProcesador;
+class tEditorDocRtf;
+class tReglaDocRtf;
 
 struct tParametrosDocRtf
 {
@@ -65,7 +68,7 @@ public:
     // Shows the print preview; empty: runs it modally.
     std::function<void(QPrintPreviewDialog &vista)> mostrarVistaPrevia;
 
-    QTextEdit *Editor() const { return m_editor; }
+    QTextEdit *Editor() const;
     QTextDocument *Cuerpo() const { return m_documentos[0]; }
     QTextDocument *Cabecera() const { return m_documentos[1]; }
     QTextDocument *Pie() const { return m_documentos[2]; }
@@ -81,6 +84,19 @@ public:
     void Fijar_Papel(QSizeF papel) { m_papel = papel; }
     tAccionesProcesador *Acciones() const { return m_acciones; }
     QToolBar *Barra(tBarraHerramientas barra) const { return m_barras[int(barra)]; }
+    // The area the toolbars are docked in (rows of the top edge; a bar can be dragged along
+    // its row or to another row).
+    QMainWindow *Zona_Barras() const { return m_zonaBarras; }
+    tEditorDocRtf *Control_Texto() const { return m_editor; }
+    tReglaDocRtf *Regla() const { return m_regla; }
+
+    // The view as the "View" menu sets it; each change shows at once and is kept in the
+    // settings block when the window closes.
+    const tOpcionesProcesador &Opciones_Procesador() const { return m_opciones; }
+    void Fijar_Ver(tVistaProcesador vista, bool valor);
+    void Fijar_Disposicion(int disposicion); // 0 normal, 1 with page breaks, 2 page, 3 full page
+    void Fijar_Zoom(int zoom);               // 0 100%, 1 page width, 2 full page
+    void Fijar_Centimetros(bool centimetros);
 
     // The commands.
     bool Guardar_Y_Salir();
@@ -129,6 +145,14 @@ protected:
 private:
     void crearComponentes();
     void crearMenus();
+    void crearMenuVer(QMenu *ver);
+    QActionGroup *crearGrupoVer(QMenu *menu, const QList<std::pair<const char *, const char *>> &opciones,
+                                const std::function<void(int)> &elegir);
+    void marcarMenuVer();
+    void aplicarVista();
+    void actualizarRegla();
+    void aplicarFuenteDefecto();
+    void guardarFilasBarras();
     void aplicarOpciones();
     void guardarOpcionesProcesador();
     void cargarRegistro();
@@ -155,14 +179,17 @@ private:
     tParametrosDocRtf m_parametros;
     tEstadoDocRtf m_estado;
     tOpcionesProcesador m_opciones;
-    QTextEdit *m_editor = nullptr;
+    tEditorDocRtf *m_editor = nullptr;
+    tReglaDocRtf *m_regla = nullptr;
     QTextDocument *m_documentos[3] = {};
     int m_area = 0;
     QTabBar *m_areas = nullptr;
     QSizeF m_papel;
     tAccionesProcesador *m_acciones = nullptr;
     QToolBar *m_barras[NumBarrasProcesador] = {};
-    QWidget *m_zonaBarras = nullptr;
+    QMainWindow *m_zonaBarras = nullptr;
+    std::array<QAction *, size_t(tVistaProcesador::Numero)> m_accionesVer{};
+    QActionGroup *m_disposiciones = nullptr, *m_zooms = nullptr, *m_unidades = nullptr;
     QActionGroup *m_modosCabeceraPie = nullptr;
     QLabel *m_paneles[4] = {};
     QTimer *m_temporizadorTitulo = nullptr;

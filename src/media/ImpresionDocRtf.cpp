@@ -17,7 +17,7 @@ namespace vandolin {
 
 namespace {
 
-constexpr qreal Margen = 72;           // three quarters of an inch
+constexpr qreal Margen = MargenPaginaRtf;
 constexpr qreal MargenCabeceraPie = 36; // header and footer stand this far from the paper's edge
 constexpr qreal Separacion = 12;       // between header or footer and the body
 
@@ -46,7 +46,7 @@ tMaqueta Maquetar(const tDocumentoImpresion &documento, QSizeF papel)
 {
     tMaqueta m;
     m.papel = papel;
-    const qreal ancho = papel.width() - 2 * Margen;
+    const qreal ancho = Ancho_Texto_Pagina(papel);
     const bool conCabeceraPie = Modo_Cabecera_Pie(*documento.cuerpo) != tModoCabeceraPie::Nunca;
     if (conCabeceraPie) {
         m.cabecera = Copia_Cabecera_Pie(documento.cabecera, ancho);

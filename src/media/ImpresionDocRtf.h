@@ -29,6 +29,10 @@ void Fijar_Modo_Cabecera_Pie(QTextDocument &cuerpo, tModoCabeceraPie modo);
 // The paper of the default printer in document units (pixels at 96 per inch); A4 when there is
 // no printer or its paper cannot be read.
 QSizeF Papel_Impresora_Defecto();
+// The body's left and right margins on the page (document units: three quarters of an inch).
+inline constexpr qreal MargenPaginaRtf = 72;
+// The width the body's text takes on a page of `papel`.
+inline qreal Ancho_Texto_Pagina(QSizeF papel) { return papel.width() - 2 * MargenPaginaRtf; }
 
 // What is printed: the body with its header and footer (each may be empty or null).
 struct tDocumentoImpresion

@@ -19,6 +19,10 @@ inline constexpr char PropiedadModoCabeceraPie[] = "modoCabeceraPie";
 inline constexpr char PropiedadEstiloEsquema[] = "estiloEsquema";
 // Paragraphs of the table of contents carry this block property (true); in RTF they are the
 // result of a TOC field.
+// Bookmarks are kept as the editor marks them: the marked text is an anchor whose anchor names
+// hold the bookmarks' names.  In RTF they are {\*\bkmkstart name} and {\*\bkmkend name} around
+// that text; a bookmark that marks no text in RTF (start and end at one point) marks the
+// character after it.
 inline constexpr int PropiedadBloqueIndice = QTextFormat::UserProperty + 0x5601;
 
 // The parts of a document kept in one RTF file; header and footer are optional.

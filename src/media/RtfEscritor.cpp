@@ -50,6 +50,8 @@ private:
     void escribirLista(const QTextBlock &bloque);
     void escribirTextoLista(const QTextBlock &bloque);
     void escribirFragmentos(const QTextBlock &bloque);
+    void cambiarMarcadores(const QStringList &nombres);
+    void marcador(const char *palabraRtf, const QString &nombre);
     void escribirTrozo(const QTextCharFormat &formato, const QString &texto);
     void escribirPropiedadesCaracter(const QTextCharFormat &formato);
     void escribirImagen(const QTextImageFormat &formato);
@@ -69,6 +71,7 @@ private:
     QList<QColor> m_colores;
     QList<const QTextList *> m_listas;
     bool m_enIndice = false; // inside the result of the table-of-contents field
+    QStringList m_marcadores; // bookmarks begun and not yet ended in the part being written
 };
 
 QByteArray EscritorRtf::escribir(const QTextDocument &cuerpo, const QTextDocument *cabecera,
@@ -84,6 +87,7 @@ QByteArray EscritorRtf::escribir(const QTextDocument &cuerpo, const QTextDocumen
         m_doc = doc;
         m_out = inicio;
         escribirFrame(doc->rootFrame(), false);
+        cambiarMarcadores({});
         m_out += "}\r\n";
         partes += m_out;
     }
@@ -97,6 +101,7 @@ QByteArray EscritorRtf::escribir(const QTextDocument &cuerpo, const QTextDocumen
     m_doc = &cuerpo;
     m_out.clear();
     escribirFrame(cuerpo.rootFrame(), false);
+    cambiarMarcadores({});
     cerrarIndice();
     return cabeceraRtf() + partes + m_out + "}\r\n";
 }
@@ -368,9 +373,10 @@ void EscritorRtf::escribirFragmentos(const QTextBlock &bloque)
         const QTextFragment fragmento = it.fragment();
         const QTextCharFormat formato = fragmento.charFormat();
         const QString href = formato.isAnchor() ? formato.anchorHref() : QString();
+        if (href != enlace && !enlace.isEmpty())
+            m_out += "}}";
+        cambiarMarcadores(formato.anchorNames());
         if (href != enlace) {
-            if (!enlace.isEmpty())
-                m_out += "}}";
             if (!href.isEmpty()) {
                 m_out += "{\\field{\\*\\fldinst HYPERLINK \"";
                 escribirTexto(QString::fromLatin1(QUrl(href).toEncoded(QUrl::FullyEncoded)));
@@ -390,6 +396,32 @@ void EscritorRtf::escribirFragmentos(const QTextBlock &bloque)
     }
     if (!enlace.isEmpty())
         m_out += "}}";
+}
+
+// Bookmarks are the anchor names of the text they mark; a bookmark's text may run over several
+// fragments and paragraphs, so its start and end go where its name appears and disappears.
+void EscritorRtf::cambiarMarcadores(const QStringList &nombres)
+{
+    for (auto it = m_marcadores.begin(); it != m_marcadores.end();) {
+        if (nombres.contains(*it)) {
+            ++it;
+            continue;
+        }
+        marcador("{\\*\\bkmkend ", *it);
+        it = m_marcadores.erase(it);
+    }
+    for (const QString &nombre : nombres)
+        if (!nombre.isEmpty() && !m_marcadores.contains(nombre)) {
+            marcador("{\\*\\bkmkstart ", nombre);
+            m_marcadores << nombre;
+        }
+}
+
+void EscritorRtf::marcador(const char *palabraRtf, const QString &nombre)
+{
+    m_out += palabraRtf;
+    escribirTexto(nombre);
+    m_out += '}';
 }
 
 void EscritorRtf::escribirTrozo(const QTextCharFormat &formato, const QString &texto)

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMap>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -32,7 +33,7 @@ constexpr double TamanoDefecto = 12; // RTF text without \fs
 
 enum class Destino {
     Texto, Saltar, Fuentes, Colores, Imagen, InstruccionCampo, ResultadoCampo, Listas, Lista,
-    NivelLista, TextoNivel, Sustituciones, Sustitucion, ListaAntigua
+    NivelLista, TextoNivel, Sustituciones, Sustitucion, ListaAntigua, InicioMarcador, FinMarcador
 };
 
 struct PropiedadesParrafo
@@ -100,6 +101,11 @@ struct Parte
     Celda definicionCelda;              // merge flags pending for the next \cellx
     bool saltoPagina = false;           // a \page waits for the next paragraph
     bool usada = false;
+    // Bookmarks: the open ones, with the count of characters read when each began; and those
+    // that ended before any text, which mark the next character (or, at the end, the last).
+    QList<QPair<QString, int>> marcadoresAbiertos;
+    QStringList marcadoresPendientes;
+    int caracteres = 0;
 };
 
 struct NivelLista { int nfc = 23; QString texto; };
@@ -121,6 +127,8 @@ private:
     bool controlTabla(const QByteArray &palabra, int parametro);
     void controlLista(const QByteArray &palabra, int parametro);
     void texto(QChar c);
+    QTextCharFormat conMarcadores(QTextCharFormat formato, Parte &p);
+    void cerrarMarcador(bool inicio);
     void textoCampo(QChar c);
     void terminarParrafo();
     void terminarParrafo(Parte &p, const PropiedadesParrafo &propiedades);
@@ -131,6 +139,7 @@ private:
     void cerrarFuente();
     void cerrarColor();
     void volcar(Parte &parte, QTextDocument *doc);
+    static void marcarUltimoCaracter(QTextDocument *doc, const QStringList &nombres);
     void volcarParrafo(QTextCursor &cursor, const Parrafo &p, bool primero, QTextDocument *doc);
     void volcarTabla(QTextCursor &cursor, const Bloque &b, QTextDocument *doc);
     void ponerEnLista(const PropiedadesParrafo &p, QTextCursor &cursor);
@@ -152,6 +161,7 @@ private:
     QList<QColor> m_colores;
     int m_rojo = -1, m_verde = -1, m_azul = -1;
     QStringList m_campos; // instructions of the open fields
+    QString m_nombreMarcador; // name of the bookmark being read
     // picture being read
     QByteArray m_hexImagen, m_binImagen;
     QByteArray m_tipoImagen;
@@ -268,6 +278,8 @@ void LectorRtf::cerrarGrupo()
         if (m_lsLeido != 0)
             m_sustituciones[m_lsLeido] = m_idLeido;
         break;
+    case Destino::InicioMarcador: cerrarMarcador(true); break;
+    case Destino::FinMarcador: cerrarMarcador(false); break;
     default: break;
     }
     if (!padre || padre->parte != cerrado.parte) {
@@ -433,6 +445,7 @@ bool LectorRtf::controlDestino(const QByteArray &palabra)
         {"headerl", Destino::Saltar}, {"headerf", Destino::Saltar}, {"footerl", Destino::Saltar},
         {"footerf", Destino::Saltar}, {"nonesttables", Destino::Saltar}, {"xe", Destino::Saltar},
         {"tc", Destino::Saltar}, {"template", Destino::Saltar}, {"shp", Destino::Saltar},
+        {"bkmkstart", Destino::InicioMarcador}, {"bkmkend", Destino::FinMarcador},
     };
     if (palabra == "shppict" || palabra == "result")
         return true; // their content is read as it comes
@@ -463,6 +476,7 @@ bool LectorRtf::controlDestino(const QByteArray &palabra)
     case Destino::Lista: m_nivelesLeidos.clear(); m_idLeido = 0; break;
     case Destino::NivelLista: m_nivelesLeidos.push_back(NivelLista()); break;
     case Destino::Sustitucion: m_idLeido = 0; m_lsLeido = 0; break;
+    case Destino::InicioMarcador: case Destino::FinMarcador: m_nombreMarcador.clear(); break;
     case Destino::ListaAntigua: e.parrafo.estiloAntiguo = QTextListFormat::ListDisc; break;
     case Destino::ResultadoCampo: {
         const QString instruccion = m_campos.isEmpty() ? QString() : m_campos.last().trimmed();
@@ -680,7 +694,7 @@ void LectorRtf::texto(QChar c)
     switch (e.destino) {
     case Destino::Texto: {
         std::vector<Trozo> &trozos = parte().actual.trozos;
-        QTextCharFormat f = e.caracter;
+        const QTextCharFormat f = conMarcadores(e.caracter, parte());
         if (!trozos.empty() && trozos.back().imagen.isNull() && trozos.back().formato == f)
             trozos.back().texto += c;
         else
@@ -709,8 +723,53 @@ void LectorRtf::texto(QChar c)
         if (!m_nivelesLeidos.empty())
             m_nivelesLeidos.back().texto += c;
         break;
+    case Destino::InicioMarcador:
+    case Destino::FinMarcador:
+        if (m_nombreMarcador.size() < 255)
+            m_nombreMarcador += c;
+        break;
     default: break;
     }
+}
+
+// A character read into a part carries the names of the bookmarks around it, as the editor
+// marks bookmarked text: an anchor with those names.
+QTextCharFormat LectorRtf::conMarcadores(QTextCharFormat formato, Parte &p)
+{
+    ++p.caracteres;
+    if (p.marcadoresAbiertos.isEmpty() && p.marcadoresPendientes.isEmpty())
+        return formato;
+    QStringList nombres = p.marcadoresPendientes;
+    p.marcadoresPendientes.clear();
+    for (const auto &[nombre, desde] : std::as_const(p.marcadoresAbiertos))
+        if (!nombres.contains(nombre))
+            nombres << nombre;
+    formato.setAnchor(true);
+    formato.setAnchorNames(nombres);
+    return formato;
+}
+
+// The end of a {\*\bkmkstart name} or {\*\bkmkend name} group.  An end without its start, and a
+// nameless bookmark, are ignored; a start without an end runs to the end of its part.
+void LectorRtf::cerrarMarcador(bool inicio)
+{
+    const QString nombre = m_nombreMarcador;
+    m_nombreMarcador.clear();
+    if (nombre.trimmed().isEmpty())
+        return;
+    Parte &p = parte();
+    const auto abierto = std::find_if(p.marcadoresAbiertos.begin(), p.marcadoresAbiertos.end(),
+                                      [&](const QPair<QString, int> &m) { return m.first == nombre; });
+    if (inicio) {
+        if (abierto == p.marcadoresAbiertos.end())
+            p.marcadoresAbiertos.append({nombre, p.caracteres});
+        return;
+    }
+    if (abierto == p.marcadoresAbiertos.end())
+        return;
+    if (abierto->second == p.caracteres && !p.marcadoresPendientes.contains(nombre))
+        p.marcadoresPendientes << nombre; // a bookmark at a point: it marks the next character
+    p.marcadoresAbiertos.erase(abierto);
 }
 
 void LectorRtf::cerrarFuente()
@@ -745,8 +804,10 @@ void LectorRtf::cerrarImagen(const Estado &padre)
     tamano = QSizeF(tamano.width() * qBound(1, m_escalaX, 1000) / 100.0,
                     tamano.height() * qBound(1, m_escalaY, 1000) / 100.0);
     // the picture belongs to the group around the \pict
-    if (padre.destino == Destino::Texto)
-        m_partes[padre.parte].actual.trozos.push_back(Trozo{QString(), padre.caracter, imagen, datos, tamano});
+    if (padre.destino == Destino::Texto) {
+        Parte &p = m_partes[padre.parte];
+        p.actual.trozos.push_back(Trozo{QString(), conMarcadores(padre.caracter, p), imagen, datos, tamano});
+    }
 }
 
 void LectorRtf::terminarParrafo()
@@ -882,6 +943,30 @@ void LectorRtf::volcar(Parte &parte, QTextDocument *doc)
             bloqueLibre = false;
         }
     }
+    marcarUltimoCaracter(doc, parte.marcadoresPendientes);
+}
+
+// Bookmarks at the very end of a part mark its last character (an empty part keeps none).
+void LectorRtf::marcarUltimoCaracter(QTextDocument *doc, const QStringList &nombres)
+{
+    if (nombres.isEmpty())
+        return;
+    QTextBlock bloque = doc->lastBlock();
+    while (bloque.isValid() && bloque.length() <= 1)
+        bloque = bloque.previous();
+    if (!bloque.isValid())
+        return;
+    QTextCursor cursor(doc);
+    cursor.setPosition(bloque.position() + bloque.length() - 2);
+    cursor.setPosition(bloque.position() + bloque.length() - 1, QTextCursor::KeepAnchor);
+    QStringList todos = cursor.charFormat().anchorNames();
+    for (const QString &n : nombres)
+        if (!todos.contains(n))
+            todos << n;
+    QTextCharFormat f;
+    f.setAnchor(true);
+    f.setAnchorNames(todos);
+    cursor.mergeCharFormat(f);
 }
 
 void LectorRtf::volcarParrafo(QTextCursor &cursor, const Parrafo &p, bool primero, QTextDocument *doc)

@@ -311,6 +311,49 @@ TEST_F(RegistroConDocumento, SinEdicionNoSeCierraPerdiendoCambios)
     EXPECT_EQ(r.preguntas, QStringList{Descartar.arg(QStringLiteral("exit"))});
 }
 
+// The configured font reaches an empty record document only when it can be edited; a document
+// with text keeps its own fonts.
+TEST_F(RegistroConDocumento, FuenteConfiguradaSoloEnDocumentoVacioEditable)
+{
+    const trOpciones guardadas = Opciones();
+    Opciones().FontEdicionMemo.Nombre = QStringLiteral("Liberation Serif");
+    Opciones().FontEdicionMemo.Tamano = 15;
+    struct Caso
+    {
+        int modo;
+        bool vacio;
+        bool conFuente;
+    };
+    const Caso casos[] = {{1, true, true}, {2, true, true}, {0, true, false}, {3, true, false}, {2, false, false}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(testing::Message() << "modo " << caso.modo << (caso.vacio ? " vacio" : " con texto"));
+        datos->Editar();
+        if (caso.vacio)
+            datos->Campo(QStringLiteral("mDocRtf")).fijarValor(QString());
+        TFormEditarDocRtf ventana(parametros(caso.modo));
+        ventana.show();
+        EXPECT_EQ(ventana.Cuerpo()->defaultFont().family() == QStringLiteral("Liberation Serif"), caso.conFuente);
+        EXPECT_FALSE(ventana.Modificado());
+        EXPECT_FALSE(ventana.Cuerpo()->isUndoAvailable()) << "the font is no change to undo";
+        if (caso.conFuente) {
+            ventana.Editor()->setFocus();
+            QTest::keyClicks(ventana.Editor(), QStringLiteral("abc"));
+            QTextDocument leido;
+            ASSERT_TRUE(Rtf_A_Documento(Documento_A_Rtf(*ventana.Cuerpo()), &leido));
+            QTextCursor c(&leido);
+            c.setPosition(2);
+            EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+            EXPECT_EQ(c.charFormat().fontPointSize(), 15);
+        }
+        {
+            Respuestas r({true});
+            ventana.close();
+        }
+        datos->Cancelar();
+    }
+    Opciones() = guardadas;
+}
+
 class Procesador : public ::testing::Test
 {
 protected:

@@ -2,14 +2,17 @@
 // RTF as other programs write them load as they should, and damaged or foreign data neither
 // crashes the reader nor costs the document it was meant to replace.
 
+#include "media/AccionesProcesador.h"
 #include "media/Rtf.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -508,6 +511,178 @@ TEST(Rtf, AnidamientoExtremoNoRompe)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("ac"));
     ASSERT_TRUE(Rtf_A_Documento("{\\rtf1 \\trowd" + QByteArray(5000, 'x').replace("x", "\\cellx9") + " a\\cell b\\row}", &doc));
     EXPECT_TRUE(doc.toPlainText().contains(QLatin1Char('b')));
+}
+
+} // namespace
+
+// ---- bookmarks ----
+
+namespace pruebas_rtf {
+
+// Each bookmark's name with the text it marks ("|" between paragraphs, "#" for a picture).
+QMap<QString, QString> Textos_Marcados(const QTextDocument &doc)
+{
+    QMap<QString, QString> marcados;
+    QMap<QString, int> ultimoBloque;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString &nombre : it.fragment().charFormat().anchorNames()) {
+                QString &texto = marcados[nombre];
+                if (ultimoBloque.contains(nombre) && ultimoBloque[nombre] != b.blockNumber())
+                    texto += QLatin1Char('|');
+                ultimoBloque[nombre] = b.blockNumber();
+                texto += it.fragment().charFormat().isImageFormat() ? QStringLiteral("#") : it.fragment().text();
+            }
+    return marcados;
+}
+
+// Marks the text between two positions with a bookmark, as the editor does.
+void Marcar(QTextDocument &doc, int desde, int hasta, const QString &nombre)
+{
+    QTextCursor c(&doc);
+    c.setPosition(desde);
+    c.setPosition(hasta, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setAnchor(true);
+    f.setAnchorNames({nombre});
+    c.mergeCharFormat(f);
+}
+
+} // namespace pruebas_rtf
+
+namespace {
+
+using Marcas = QMap<QString, QString>;
+
+// A bookmark's name comes back exactly, whatever it holds, around the same text, and "Go to
+// bookmark" finds it in the reloaded document.
+TEST(RtfMarcadores, NombresSobrevivenGuardarYLeer)
+{
+    const char *nombres[] = {"sencillo", "con espacios", "acentos ñandú café", "llaves {x} y \\barra\\",
+                             "ä€ Ελληνικά 日本 😀", "punto;coma", "{", "\\"};
+    for (const char *n : nombres) {
+        const QString nombre = QString::fromUtf8(n);
+        SCOPED_TRACE(n);
+        QTextDocument original;
+        QTextCursor c(&original);
+        c.insertText(QStringLiteral("Antes "));
+        QTextCharFormat negrita;
+        negrita.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("mar"), negrita);
+        c.insertText(QStringLiteral("cado después"), QTextCharFormat());
+        c.insertBlock();
+        c.insertText(QStringLiteral("Segunda"));
+        Marcar(original, 6, 13, nombre);
+        ASSERT_EQ(Textos_Marcados(original), (Marcas{{nombre, QStringLiteral("marcado")}}));
+
+        const QByteArray rtf = Documento_A_Rtf(original);
+        EXPECT_EQ(rtf.count("{\\*\\bkmkstart "), 1) << rtf.constData();
+        EXPECT_EQ(rtf.count("{\\*\\bkmkend "), 1) << rtf.constData();
+        QTextEdit editor;
+        QString aviso;
+        ASSERT_TRUE(Rtf_A_Documento(rtf, editor.document(), &aviso));
+        EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+        EXPECT_EQ(editor.toPlainText(), original.toPlainText());
+        EXPECT_EQ(Textos_Marcados(*editor.document()), (Marcas{{nombre, QStringLiteral("marcado")}}));
+        QString negritas;
+        for (auto it = editor.document()->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::DemiBold)
+                negritas += it.fragment().text();
+        EXPECT_EQ(negritas, QStringLiteral("mar")) << "the bold run inside the bookmark is kept";
+
+        QWidget dueno;
+        tAccionesProcesador acciones(&editor, &dueno);
+        acciones.pedirTexto = [&](const QString &, const QString &) { return nombre; };
+        acciones.Accion(QStringLiteral("AccIrMarcador"))->trigger();
+        EXPECT_EQ(editor.textCursor().position(), 6);
+    }
+}
+
+// Bookmarks that overlap, run over paragraphs, sit in a table cell, on a link, on a picture and
+// in the header all come back over the same text; the link keeps its address.
+TEST(RtfMarcadores, VariosMarcadoresEnTodaLaEstructura)
+{
+    QTextDocument cuerpo, cabecera;
+    QTextCursor c(&cuerpo);
+    c.insertText(QStringLiteral("uno dos fin"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("inicio "));
+    QTextCharFormat enlace;
+    enlace.setAnchor(true);
+    enlace.setAnchorHref(QStringLiteral("https://example.org/"));
+    c.insertText(QStringLiteral("web"), enlace);
+    c.insertText(QStringLiteral(" foto "), QTextCharFormat());
+    cuerpo.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:png")), Png(4, 4, Qt::red));
+    QTextImageFormat imagen;
+    imagen.setName(QStringLiteral("mem:png"));
+    c.insertImage(imagen);
+    c.insertBlock();
+    QTextTable *tabla = c.insertTable(1, 2);
+    tabla->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("celda"));
+    Marcar(cuerpo, 0, 7, QStringLiteral("a"));             // "uno dos"
+    QTextCursor dos(&cuerpo);                               // "dos" also in "b"
+    dos.setPosition(4);
+    dos.setPosition(7, QTextCursor::KeepAnchor);
+    QTextCharFormat ambos;
+    ambos.setAnchor(true);
+    ambos.setAnchorNames({QStringLiteral("a"), QStringLiteral("b")});
+    dos.mergeCharFormat(ambos);
+    Marcar(cuerpo, 8, 18, QStringLiteral("c"));            // "fin" to "inicio"
+    Marcar(cuerpo, 19, 22, QStringLiteral("d"));           // the link
+    Marcar(cuerpo, 28, 29, QStringLiteral("e"));           // the picture
+    const int enCelda = tabla->cellAt(0, 1).firstPosition();
+    Marcar(cuerpo, enCelda, enCelda + 5, QStringLiteral("f"));
+    cabecera.setPlainText(QStringLiteral("cabecera"));
+    Marcar(cabecera, 0, 4, QStringLiteral("g"));
+    const Marcas esperadas{{QStringLiteral("a"), QStringLiteral("uno dos")}, {QStringLiteral("b"), QStringLiteral("dos")},
+                           {QStringLiteral("c"), QStringLiteral("fin|inicio")}, {QStringLiteral("d"), QStringLiteral("web")},
+                           {QStringLiteral("e"), QStringLiteral("#")}, {QStringLiteral("f"), QStringLiteral("celda")}};
+    ASSERT_EQ(Textos_Marcados(cuerpo), esperadas);
+
+    QTextDocument cuerpo2, cabecera2;
+    ASSERT_TRUE(Rtf_A_Documento(Documento_A_Rtf(cuerpo, &cabecera), PartesDocumentoRtf{&cuerpo2, &cabecera2, nullptr}));
+    EXPECT_EQ(Textos_Marcados(cuerpo2), esperadas);
+    EXPECT_EQ(Textos_Marcados(cabecera2), (Marcas{{QStringLiteral("g"), QStringLiteral("cabe")}}));
+    EXPECT_EQ(cuerpo2.toPlainText(), cuerpo.toPlainText());
+    QStringList enlaces;
+    for (QTextBlock b = cuerpo2.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().charFormat().anchorHref().isEmpty())
+                enlaces << it.fragment().text() + QLatin1Char('=') + it.fragment().charFormat().anchorHref();
+    EXPECT_EQ(enlaces, QStringList{QStringLiteral("web=https://example.org/")});
+}
+
+// Bookmarks as other programs write them, and broken ones: the text is never lost.
+TEST(RtfMarcadores, MarcadoresLeidosYRotos)
+{
+    const struct { const char *rtf; const char *texto; Marcas marcas; } casos[] = {
+        {"{\\rtf1 a{\\*\\bkmkstart x}b{\\*\\bkmkend x}c}", "abc", {{"x", "b"}}},
+        {"{\\rtf1 {\\b {\\*\\bkmkstart x}uno} dos{\\*\\bkmkend x} tres}", "uno dos tres", {{"x", "uno dos"}}},
+        {"{\\rtf1 {\\*\\bkmkstart caf\\'e9 \\{1\\}\\\\}x{\\*\\bkmkend caf\\'e9 \\{1\\}\\\\}y}", "xy", {{"café {1}\\", "x"}}},
+        {"{\\rtf1\\uc1 {\\*\\bkmkstart \\u1071?\\u-10179?\\u-8704?}x{\\*\\bkmkend \\u1071?\\u-10179?\\u-8704?}}", "x",
+         {{"Я😀", "x"}}},
+        // an end without its start; a start without its end runs to the end
+        {"{\\rtf1 a{\\*\\bkmkend x}b}", "ab", {}},
+        {"{\\rtf1 a{\\*\\bkmkstart x}bc\\par d}", "abc\nd", {{"x", "bc|d"}}},
+        // a bookmark at a point marks the next character, or the last one at the end
+        {"{\\rtf1 ab{\\*\\bkmkstart p}{\\*\\bkmkend p}cd}", "abcd", {{"p", "c"}}},
+        {"{\\rtf1 abc\\par{\\*\\bkmkstart p}{\\*\\bkmkend p}}", "abc", {{"p", "c"}}},
+        {"{\\rtf1 {\\*\\bkmkstart p}{\\*\\bkmkend p}}", "", {}},
+        // nameless, repeated and crossing bookmarks
+        {"{\\rtf1 a{\\*\\bkmkstart }b{\\*\\bkmkend }c}", "abc", {}},
+        {"{\\rtf1 {\\*\\bkmkstart x}a{\\*\\bkmkstart x}b{\\*\\bkmkend x}c{\\*\\bkmkend x}}", "abc", {{"x", "ab"}}},
+        {"{\\rtf1 {\\*\\bkmkstart x}a{\\*\\bkmkstart y}b{\\*\\bkmkend x}c{\\*\\bkmkend y}d}", "abcd",
+         {{"x", "ab"}, {"y", "bc"}}},
+        // cut inside a name
+        {"{\\rtf1 a{\\*\\bkmkstart x}b{\\*\\bkmkend x", "ab", {{"x", "b"}}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(Rtf_A_Documento(QByteArray(caso.rtf), &doc));
+        EXPECT_EQ(doc.toPlainText(), QString::fromUtf8(caso.texto));
+        EXPECT_EQ(Textos_Marcados(doc), caso.marcas);
+    }
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QTextCursor>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace vandolin;
@@ -215,6 +217,115 @@ TEST_F(RtfLibreOffice, RtfDeLibreOfficeSeLee)
         }
     EXPECT_EQ(imagenes, 1);
     EXPECT_EQ(enlaces, QStringList{QStringLiteral("a link=https://example.org/")});
+}
+
+} // namespace
+
+// ---- bookmarks ----
+
+namespace pruebas_rtf {
+QMap<QString, QString> Textos_Marcados(const QTextDocument &doc); // in PruebasRtf.cpp
+void Marcar(QTextDocument &doc, int desde, int hasta, const QString &nombre);
+}
+
+namespace {
+
+// The paragraphs of a flat OpenDocument text and the text each bookmark marks ("|" between
+// paragraphs; a bookmark at a point marks nothing).
+struct TextoOdt
+{
+    QStringList parrafos;
+    QMap<QString, QString> marcas;
+};
+
+TextoOdt Leer_Fodt(const QString &fichero)
+{
+    TextoOdt r;
+    QFile f(fichero);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fichero.toStdString();
+    QXmlStreamReader xml(&f);
+    QMap<QString, int> abiertas; // name -> paragraph where it last got text
+    bool enTexto = false, enParrafo = false;
+    const auto anadir = [&](const QString &texto) {
+        if (!enParrafo)
+            return;
+        r.parrafos.last() += texto;
+        for (auto it = abiertas.begin(); it != abiertas.end(); ++it) {
+            if (it.value() >= 0 && it.value() != r.parrafos.size())
+                r.marcas[it.key()] += QLatin1Char('|');
+            it.value() = int(r.parrafos.size());
+            r.marcas[it.key()] += texto;
+        }
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView nombre = xml.qualifiedName();
+        if (xml.isStartElement()) {
+            const QString marca = xml.attributes().value(QStringLiteral("text:name")).toString();
+            if (nombre == QLatin1String("office:text"))
+                enTexto = true;
+            else if (enTexto && (nombre == QLatin1String("text:p") || nombre == QLatin1String("text:h"))) {
+                r.parrafos << QString();
+                enParrafo = true;
+            } else if (nombre == QLatin1String("text:s"))
+                anadir(QString(qMax(1, xml.attributes().value(QStringLiteral("text:c")).toInt()), QLatin1Char(' ')));
+            else if (nombre == QLatin1String("text:tab"))
+                anadir(QStringLiteral("\t"));
+            else if (nombre == QLatin1String("text:bookmark-start")) {
+                abiertas[marca] = -1;
+                r.marcas[marca];
+            } else if (nombre == QLatin1String("text:bookmark-end"))
+                abiertas.remove(marca);
+            else if (nombre == QLatin1String("text:bookmark"))
+                r.marcas[marca];
+        } else if (xml.isEndElement() && (nombre == QLatin1String("text:p") || nombre == QLatin1String("text:h"))) {
+            enParrafo = false;
+        } else if (xml.isCharacters() && enParrafo) {
+            anadir(xml.text().toString());
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return r;
+}
+
+TEST_F(RtfLibreOffice, NuestrosMarcadoresAbrenEnLibreOffice)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Uno dos tres"));
+    c.insertBlock();
+    c.insertText(QStringLiteral("Cuatro cinco"));
+    pruebas_rtf::Marcar(doc, 4, 7, QStringLiteral("con espacios"));
+    pruebas_rtf::Marcar(doc, 8, 19, QStringLiteral("ñandú {x} \\ €"));
+    const QString rtf = carpeta.escribir(QStringLiteral("marcas.rtf"), Documento_A_Rtf(doc));
+    const TextoOdt leido = Leer_Fodt(Convertir(carpeta, rtf, QStringLiteral("fodt")));
+    EXPECT_EQ(leido.parrafos, (QStringList{QStringLiteral("Uno dos tres"), QStringLiteral("Cuatro cinco")}));
+    EXPECT_EQ(leido.marcas.value(QStringLiteral("con espacios")), QStringLiteral("dos"));
+    EXPECT_EQ(leido.marcas.value(QStringLiteral("ñandú {x} \\ €")), QStringLiteral("tres|Cuatro"));
+    EXPECT_EQ(leido.marcas.size(), 2) << leido.marcas.keys().join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(RtfLibreOffice, MarcadoresDeLibreOfficeSeLeen)
+{
+    const QByteArray fodt = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+ <text:p>Antes <text:bookmark-start text:name="Mi marca ñ"/>marcado<text:bookmark-end text:name="Mi marca ñ"/> después</text:p>
+ <text:p>Aquí<text:bookmark text:name="punto"/>X fin</text:p>
+</office:text></office:body></office:document>
+)";
+    QFile f(Convertir(carpeta, carpeta.escribir(QStringLiteral("marcas.fodt"), fodt), QStringLiteral("rtf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QString aviso;
+    ASSERT_TRUE(Rtf_A_Documento(f.readAll(), &doc, &aviso));
+    EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Antes marcado después\nAquíX fin"));
+    EXPECT_EQ(pruebas_rtf::Textos_Marcados(doc),
+              (QMap<QString, QString>{{QStringLiteral("Mi marca ñ"), QStringLiteral("marcado")},
+                                      {QStringLiteral("punto"), QStringLiteral("X")}}));
 }
 
 } // namespace
