@@ -4,9 +4,11 @@
 #include "data/Dataset.h"
 #include "data/ModuloDatos.h"
 #include "grids/Agrupacion.h"
+#include "grids/BuscarTexto.h"
 #include "grids/DisenoVista.h"
 #include "grids/EditarConfig.h"
 #include "grids/ImprimirGrid.h"
+#include "grids/LocalizarRegistro.h"
 #include "grids/MenucxGrid.h"
 #include "grids/MenucxVerticalGrid.h"
 #include "grids/ModoGrid.h"
@@ -14,7 +16,6 @@
 #include "grids/VistaFichas.h"
 #include "grids/VistaVertical.h"
 #include "settings/AlmacenOpciones.h"
-#include "settings/Traductor.h"
 #include "shell/Comun.h"
 #include "shell/Excepcion.h"
 #include "shell/FormBase.h"
@@ -160,6 +161,8 @@ tEstadoVista::tEstadoVista(QAbstractItemView *vista) : QObject(vista), m_vista(v
         opciones.cellTextMaxLineCount = fichas->maxLineas();
         opciones.cellEndEllipsis = fichas->elipsis();
         opciones.emptyRows = !fichas->ocultarFilasVacias();
+        opciones.cellHints = fichas->sugerenciasCeldas();
+        opciones.navigator = fichas->navegadorVisible();
     }
     if (tModeloGrid *m = Modelo_Grid(vista))
         opciones.sumariosNoVacios = m->resumenesIgnoranVacios();
@@ -391,7 +394,10 @@ QString Titulo_Configs(const QWidget *control)
 
 namespace {
 
-// The close command takes the look of the shared one when the shared-services window is there.
+const QString kTituloConfig = QStringLiteral("Table configuration");
+
+// A command takes the look (and key) of the shared one of its name when the shared-services
+// window is there.
 void Copiar_Accion_Comun(QAction *accion, const QString &nombre)
 {
     TFormComun *comun = FormComun();
@@ -409,8 +415,9 @@ void Copiar_Accion_Comun(QAction *accion, const QString &nombre)
 
 TFormConfig::TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &elemento, const QString &titulo,
                          QWidget *padre)
-    : QDialog(padre), m_almacen(almacen), m_elemento(elemento)
+    : tFormBase<QDialog>(padre), m_almacen(almacen), m_elemento(elemento)
 {
+    // Also the section of its placement.
     setObjectName(QStringLiteral("FormConfig"));
     setWindowTitle(titulo);
     setMinimumSize(300, 200);
@@ -422,6 +429,17 @@ TFormConfig::TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &element
     QAction *cerrar = accion("AccCerrar", "Cerrar", nullptr);
     connect(cerrar, &QAction::triggered, this, &QDialog::reject);
     Copiar_Accion_Comun(cerrar, QStringLiteral("AccCerrar"));
+    m_accBuscar = accion("AccBuscar", "Buscar texto", nullptr);
+    m_accRepBuscar = accion("AccRepBuscar", "Repetir búsqueda", nullptr);
+    m_accLocalizar = accion("AccLocalizar", "Localizar registro", &TFormConfig::Localizar);
+    connect(m_accBuscar, &QAction::triggered, this, [this] { Buscar_Texto(false); });
+    connect(m_accRepBuscar, &QAction::triggered, this, [this] { Buscar_Texto(true); });
+    const struct { QAction *accion; const char *tecla; } busquedas[] = {
+        {m_accBuscar, "Ctrl+F"}, {m_accRepBuscar, "Ctrl+R"}, {m_accLocalizar, "Ctrl+L"}};
+    for (const auto &b : busquedas) {
+        b.accion->setShortcut(QKeySequence(QString::fromLatin1(b.tecla)));
+        Copiar_Accion_Comun(b.accion, b.accion->objectName());
+    }
     m_menuGrid = new QMenu(this);
     m_menuGrid->setObjectName(QStringLiteral("MenuGrid"));
     m_menuGrid->addActions({m_accRestaurar, m_accEditar, m_accBorrar, m_accInforme});
@@ -445,7 +463,7 @@ TFormConfig::TFormConfig(tAlmacenConfig &almacen, const tElementoConfig &element
     crearGrid(titulo);
     disposicion->addWidget(m_grid, 1);
     disposicion->addWidget(panel);
-    Traducir_Formulario(this);
+    Comportamiento()->Completar_Creacion();
     alCambiarNumero(Numero_Registros());
 }
 
@@ -465,7 +483,7 @@ QWidget *TFormConfig::crearBarra()
 {
     auto *barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("tbPpal"));
-    barra->setWindowTitle(QStringLiteral("Table configuration"));
+    barra->setWindowTitle(kTituloConfig);
     m_numero = new QLabel(barra);
     m_numero->setObjectName(QStringLiteral("PanelNumReg"));
     m_numero->setToolTip(QStringLiteral("Número de registros"));
@@ -527,7 +545,7 @@ void TFormConfig::crearGrid(const QString &titulo)
     p.imagenMenu = 65;
     p.numRegistros = [this](int numero) { alCambiarNumero(numero); };
     p.dobleClic = [this](const QModelIndex &) { Editar_Seleccionada(); };
-    Inicializar_cxGrid(m_grid, this, QStringLiteral("Table configuration"), p);
+    Inicializar_cxGrid(m_grid, this, kTituloConfig, p);
     Asignar_Titulo_Grid(m_grid, titulo);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     // The grid menu, when attached, answers right clicks itself; otherwise the record menu opens.
@@ -556,9 +574,12 @@ void TFormConfig::alCambiarNumero(int numero)
 {
     m_numero->setText(QString::number(qMax(numero, 0)));
     const bool hay = m_dataset && m_dataset->activo() && numero > 0;
-    for (QAction *a : {m_accRestaurar, m_accEditar, m_accBorrar, m_accInforme})
+    for (QAction *a : {m_accRestaurar, m_accEditar, m_accBorrar, m_accInforme, m_accBuscar, m_accLocalizar})
         a->setEnabled(hay);
     m_restaurar->setEnabled(hay);
+    // The search dialog is asked through the shared hook, so that it is not created for this.
+    const auto &textoBusqueda = Servicios_Comun().textoBusqueda;
+    m_accRepBuscar->setEnabled(hay && textoBusqueda && !textoBusqueda().isEmpty());
 }
 
 qint64 TFormConfig::Id_Seleccionado() const
@@ -615,6 +636,39 @@ void TFormConfig::Borrar_Seleccionada()
         m_almacen.Borrar(registro->id);
     }
     Recargar();
+    m_grid->setFocus();
+}
+
+void TFormConfig::Buscar_Texto(bool repetir)
+{
+    if (Numero_Registros() <= 0)
+        return;
+    TFormBuscarTexto *buscador = FormBuscarTexto();
+    buscador->Buscar_Texto(*m_dataset, repetir, kTituloConfig, m_grid);
+    m_accRepBuscar->setEnabled(!buscador->Texto_Buscado().isEmpty());
+    m_grid->setFocus();
+}
+
+void TFormConfig::Localizar()
+{
+    if (Numero_Registros() <= 0)
+        return;
+    tParametrosLocalizar p;
+    p.conexion = &m_almacen.conexion();
+    p.titulo = kTituloConfig;
+    p.tabla = QStringLiteral("BdConfig");
+    p.campoClave = QStringLiteral("Id");
+    p.campoNombre = QStringLiteral("sNombre");
+    const int columna = m_modelo->Columna_De_Campo(p.campoNombre);
+    p.etiqueta = columna >= 0 ? m_modelo->columna(columna).titulo : p.campoNombre;
+    // The list's own condition, within the layouts this window lists.
+    p.condicion = Filtro_SQL_Vista(m_grid);
+    p.filtrado = m_dataset->filtrado();
+    p.filtro = m_dataset->filtro();
+    p.nombreEsTexto = true;
+    const qint64 clave = Localizar_Registro(p, this);
+    if (clave > 0)
+        Seleccionar(clave);
     m_grid->setFocus();
 }
 

@@ -9,6 +9,7 @@
 
 #include "grids/ConfigCore.h"
 #include "grids/DisenoVista.h"
+#include "shell/FormBase.h"
 
 #include <QDialog>
 #include <QObject>
@@ -99,8 +100,9 @@ void Enganchar_Configuracion_Grid(tInfocxGrid &info, const tParametrosGrid &para
 // (name, notes, modified, created; sorted by name), to restore one of them (OK), rename or
 // annotate it, delete it or print the list.  Its toolbar holds the record count, the grid-menu
 // button and the edit, delete, report and close commands; the same commands and the restore are
-// in the record menu of the grid.
-class TFormConfig : public QDialog
+// in the record menu of the grid.  The program's text search, repeat search and record locate
+// work on the list with their usual keys.  The window opens where it was last closed.
+class TFormConfig : public tFormBase<QDialog>
 {
     Q_OBJECT
 public:
@@ -121,6 +123,10 @@ public:
     void Borrar_Seleccionada();
     void Informe();
     void Recargar();
+    // The text search over the list (`repetir`: the last search again, from the next record).
+    void Buscar_Texto(bool repetir);
+    // The locate dialog over the listed names; the chosen layout becomes the selected one.
+    void Localizar();
 
 private:
     QAction *accion(const char *nombre, const char *texto, void (TFormConfig::*comando)());
@@ -137,6 +143,7 @@ private:
     QMenu *m_menuGrid = nullptr;
     QPushButton *m_restaurar = nullptr;
     QAction *m_accRestaurar = nullptr, *m_accEditar = nullptr, *m_accBorrar = nullptr, *m_accInforme = nullptr;
+    QAction *m_accBuscar = nullptr, *m_accRepBuscar = nullptr, *m_accLocalizar = nullptr;
 };
 
 // Fills the main window's hook that discards the program's stored layouts.

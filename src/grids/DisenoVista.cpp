@@ -751,6 +751,8 @@ void Aplicar_Opciones_Vista(QAbstractItemView *vista, const tOpcionesVista &o, t
         fichas->fijarAutoAltura(o.cellAutoHeight, o.cellTextMaxLineCount);
         fichas->fijarElipsis(o.cellEndEllipsis);
         fichas->fijarOcultarFilasVacias(!o.emptyRows);
+        fichas->fijarSugerenciasCeldas(o.cellHints);
+        fichas->fijarNavegadorVisible(o.navigator);
     }
     if (tModeloGrid *m = Modelo_Grid(vista))
         if (m->resumenesIgnoranVacios() != o.sumariosNoVacios)

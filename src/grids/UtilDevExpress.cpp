@@ -117,6 +117,8 @@ void aspectoFichas(tVistaFichas &fichas, tModeloGrid *m, tInfocxGrid &info, cons
     fichas.fijarOcultarFilasVacias(true);
     fichas.fijarAutoAltura(true, 10);
     fichas.fijarElipsis(false);
+    fichas.fijarSugerenciasCeldas(true);
+    fichas.fijarNavegadorVisible(true);
     if (m)
         m->fijarTipoVista(tTipoVista::Tarjetas);
     info.tituloNivel = tituloNivel(titulo, QStringLiteral("Cards"));

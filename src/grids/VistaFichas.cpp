@@ -1,11 +1,21 @@
 #include "grids/VistaFichas.h"
 
+#include "data/Dataset.h"
 #include "grids/Agrupacion.h"
 #include "grids/ColumnaImagen.h"
+#include "grids/FiltroConstructor.h"
+#include "grids/ModeloGrid.h"
+#include "grids/UtilDevExpress.h"
+#include "shell/Excepcion.h"
 
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolButton>
+#include <QToolTip>
 
 namespace vandolin {
 
@@ -31,6 +41,8 @@ tVistaFichas::tVistaFichas(QWidget *padre) : QAbstractItemView(padre)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Window);
+    m_navegador = new tNavegadorFichas(this);
+    m_navegador->hide();
 }
 
 void tVistaFichas::fijarAnchoFicha(int ancho)
@@ -106,6 +118,206 @@ int tVistaFichas::anchoEtiquetas() const
                                     model()->headerData(columnas[i], Qt::Horizontal).toString() + QLatin1Char(':'))
                                     + 2 * kMargenTexto + 4);
     return qMin(ancho, m_anchoFicha * 45 / 100);
+}
+
+// --- hints ---
+
+QRect tVistaFichas::rectTexto(int registro, int columna) const
+{
+    const QRect fila = rectFila(registro, columna);
+    const QVector<int> columnas = filas();
+    if (fila.isNull() || columnas.isEmpty())
+        return {};
+    if (columna == columnas.first())
+        return fila.adjusted(2 * kMargenTexto, 0, -2 * kMargenTexto, 0);
+    if (esFilaImagen(columna))
+        return {};
+    QRect valor = fila;
+    valor.setLeft(fila.left() + anchoEtiquetas());
+    // The value's first line sits on the caption's.
+    return valor.adjusted(0, kMargenTexto, 0, -kMargenTexto / 2);
+}
+
+QString tVistaFichas::Texto_Sugerencia(const QModelIndex &indice) const
+{
+    if (!m_sugerencias || !indice.isValid() || indice.model() != model())
+        return QString();
+    const QVector<int> columnas = filas();
+    if (columnas.isEmpty() || esFilaImagen(indice.column()))
+        return QString();
+    const QRect zona = rectTexto(indice.row(), indice.column());
+    const QString texto = indice.data(Qt::DisplayRole).toString();
+    if (zona.isNull() || texto.isEmpty())
+        return QString();
+    bool cortado = false;
+    if (indice.column() == columnas.first()) {
+        // The caption is one bold line.
+        QFont negrita = font();
+        negrita.setBold(true);
+        cortado = QFontMetrics(negrita).horizontalAdvance(texto) > zona.width();
+    } else {
+        // The value wraps inside the cell's own text margins: the lines that do not fit the
+        // row's height are cut, and so is a word longer than the row is wide.
+        const int margen = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        const QRect interior = zona.adjusted(margen, 0, -margen, 0);
+        const QRect medida = fontMetrics().boundingRect(QRect(0, 0, qMax(1, interior.width()), 1000000),
+                                                        Qt::TextWordWrap, texto);
+        cortado = medida.width() > interior.width() || medida.height() > interior.height();
+    }
+    return cortado ? texto : QString();
+}
+
+bool tVistaFichas::viewportEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::ToolTip) {
+        auto *ayuda = static_cast<QHelpEvent *>(evento);
+        const tPuntoFicha punto = Punto_En(ayuda->pos());
+        const QModelIndex indice = punto.registro >= 0 && punto.columna >= 0 && !punto.etiqueta && model()
+                                       ? model()->index(punto.registro, punto.columna, rootIndex())
+                                       : QModelIndex();
+        const QString texto = Texto_Sugerencia(indice);
+        if (texto.isEmpty()) {
+            QToolTip::hideText();
+            evento->ignore();
+        } else {
+            QToolTip::showText(ayuda->globalPos(), texto, viewport(), rectFila(punto.registro, punto.columna));
+        }
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(evento);
+}
+
+// --- navigator ---
+
+void tVistaFichas::fijarNavegadorVisible(bool valor)
+{
+    if (m_navegadorVisible == valor)
+        return;
+    m_navegadorVisible = valor;
+    colocarNavegador();
+}
+
+// The navigator sits in the bottom margin of the viewport, right under the cards.
+void tVistaFichas::colocarNavegador()
+{
+    const int alto = m_navegadorVisible ? m_navegador->sizeHint().height() : 0;
+    const QMargins margenes(0, 0, 0, alto);
+    if (viewportMargins() != margenes)
+        setViewportMargins(margenes);
+    m_navegador->setVisible(m_navegadorVisible);
+    if (m_navegadorVisible) {
+        const QRect vp = viewport()->geometry();
+        m_navegador->setGeometry(frameWidth(), vp.bottom() + 1, m_navegador->sizeHint().width(), alto);
+    }
+}
+
+void tVistaFichas::irARegistro(int registro)
+{
+    if (!model() || registro < 0 || registro >= model()->rowCount(rootIndex()))
+        return;
+    const QVector<int> columnas = filas();
+    const int columna = currentIndex().isValid() ? currentIndex().column() : (columnas.isEmpty() ? 0 : columnas.first());
+    const QModelIndex indice = model()->index(registro, columna, rootIndex());
+    setCurrentIndex(indice);
+    scrollTo(indice);
+}
+
+void tVistaFichas::Navegar(tMovimiento movimiento)
+{
+    static const QHash<int, CursorAction> acciones = {
+        {int(tMovimiento::Primero), MoveHome},       {int(tMovimiento::PaginaAnterior), MovePageUp},
+        {int(tMovimiento::Anterior), MovePrevious},  {int(tMovimiento::Siguiente), MoveNext},
+        {int(tMovimiento::PaginaSiguiente), MovePageDown}, {int(tMovimiento::Ultimo), MoveEnd}};
+    if (!model() || model()->rowCount(rootIndex()) == 0)
+        return;
+    if (!currentIndex().isValid()) {
+        irARegistro(0);
+        if (movimiento == tMovimiento::Primero)
+            return;
+    }
+    const QModelIndex destino = moveCursor(acciones.value(int(movimiento)), Qt::NoModifier);
+    if (destino.isValid())
+        irARegistro(destino.row());
+}
+
+void tVistaFichas::Refrescar_Datos()
+{
+    tModeloGrid *m = Modelo_Grid(this);
+    tDataset *ds = m ? m->dataset() : nullptr;
+    if (!ds || !ds->activo())
+        return;
+    try {
+        ds->Refrescar();
+    } catch (...) {
+        Informar_Error_Actual(QStringLiteral("Error refreshing the records"));
+    }
+}
+
+void tVistaFichas::Marcar_Registro()
+{
+    const QVariant clave = currentIndex().data(RolClave);
+    if (clave.isValid())
+        m_marca = clave;
+}
+
+bool tVistaFichas::Ir_A_Registro_Marcado()
+{
+    if (!model() || !m_marca.isValid())
+        return false;
+    tModeloGrid *m = qobject_cast<tModeloGrid *>(model());
+    if (m && m->modoGrid()) {
+        // Only the records in sight are loaded: the data set finds the marked one.
+        tDataset *ds = m->dataset();
+        if (!ds || !ds->activo() || !ds->Localizar_Clave(m_marca))
+            return false;
+        irARegistro(m->filaActual());
+        return true;
+    }
+    for (int r = 0; r < model()->rowCount(rootIndex()); ++r)
+        if (model()->index(r, 0, rootIndex()).data(RolClave) == m_marca) {
+            irARegistro(r);
+            return true;
+        }
+    return false;
+}
+
+tNavegadorFichas::tNavegadorFichas(tVistaFichas *vista) : QWidget(vista), m_vista(vista)
+{
+    setObjectName(QStringLiteral("Navegador"));
+    setAutoFillBackground(true);
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(1, 1, 1, 1);
+    fila->setSpacing(0);
+    const auto boton = [&](const char *nombre, const QString &texto, const QString &ayuda, auto accion) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(texto);
+        b->setToolTip(ayuda);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, accion);
+        fila->addWidget(b);
+    };
+    using M = tVistaFichas::tMovimiento;
+    boton("BtnPrimero", QStringLiteral("|◀"), QStringLiteral("Go to the first record"), [this] { m_vista->Navegar(M::Primero); });
+    boton("BtnPaginaAnterior", QStringLiteral("◀◀"), QStringLiteral("Go to the previous page"), [this] { m_vista->Navegar(M::PaginaAnterior); });
+    boton("BtnAnterior", QStringLiteral("◀"), QStringLiteral("Go to the previous record"), [this] { m_vista->Navegar(M::Anterior); });
+    boton("BtnSiguiente", QStringLiteral("▶"), QStringLiteral("Go to the next record"), [this] { m_vista->Navegar(M::Siguiente); });
+    boton("BtnPaginaSiguiente", QStringLiteral("▶▶"), QStringLiteral("Go to the next page"), [this] { m_vista->Navegar(M::PaginaSiguiente); });
+    boton("BtnUltimo", QStringLiteral("▶|"), QStringLiteral("Go to the last record"), [this] { m_vista->Navegar(M::Ultimo); });
+    boton("BtnRefrescar", QStringLiteral("⟳"), QStringLiteral("Refresh the table information"), [this] { m_vista->Refrescar_Datos(); });
+    boton("BtnMarcar", QStringLiteral("☆"), QStringLiteral("Mark current record"), [this] { m_vista->Marcar_Registro(); });
+    boton("BtnIrAMarca", QStringLiteral("★"), QStringLiteral("Go to the last marked record"), [this] { m_vista->Ir_A_Registro_Marcado(); });
+    boton("BtnFiltro", QStringLiteral("ƒ"), QStringLiteral("Show the filter builder dialog"), [this] {
+        if (tModeloGrid *m = Modelo_Grid(m_vista))
+            Abrir_Constructor_Filtro(*m, m_vista->window());
+    });
+    fila->addStretch();
+}
+
+QAbstractButton *tNavegadorFichas::boton(const QString &nombre) const
+{
+    return findChild<QAbstractButton *>(nombre, Qt::FindDirectChildrenOnly);
 }
 
 // --- layout ---
@@ -375,6 +587,7 @@ void tVistaFichas::updateGeometries()
     horizontalScrollBar()->setRange(0, qMax(0, m_anchoFicha + 2 * kHueco - vista.width()));
     horizontalScrollBar()->setPageStep(vista.width());
     QAbstractItemView::updateGeometries();
+    colocarNavegador();
 }
 
 void tVistaFichas::resizeEvent(QResizeEvent *evento)

@@ -4,11 +4,32 @@
 // Picture columns (those with the picture delegate, see Columna_Imagen) fill the card's width
 // at the configured picture height.  Cards flow left to right and the view scrolls down
 // through the records; the arrow keys, Page Up/Down, Home and End move the current card.
+// Like the table views, a card view can show a navigator bar under the cards and, over a value
+// the card cuts, the whole text as a hint.
 
 #include <QAbstractItemView>
+#include <QVariant>
 #include <QVector>
 
+class QAbstractButton;
+
 namespace vandolin {
+
+class tVistaFichas;
+
+// The navigator of a card view: first, previous page, previous, next, next page and last
+// record, refresh, mark the current record, go back to the marked one, filter builder.
+class tNavegadorFichas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit tNavegadorFichas(tVistaFichas *vista);
+    // The buttons by name ("BtnPrimero" ... "BtnFiltro").
+    QAbstractButton *boton(const QString &nombre) const;
+
+private:
+    tVistaFichas *m_vista;
+};
 
 // What is under a point of the card view.
 struct tPuntoFicha
@@ -41,6 +62,24 @@ public:
     void fijarAutoAltura(bool valor, int maxLineas);
     bool elipsis() const { return m_elipsis; }
     void fijarElipsis(bool valor);
+    // Hints on values whose text the card cuts; none on values shown whole.
+    bool sugerenciasCeldas() const { return m_sugerencias; }
+    void fijarSugerenciasCeldas(bool valor) { m_sugerencias = valor; }
+    // The hint of a card row: its whole text when the card cuts it, else empty.
+    QString Texto_Sugerencia(const QModelIndex &indice) const;
+
+    // --- navigator ---
+    tNavegadorFichas *navegador() const { return m_navegador; }
+    bool navegadorVisible() const { return m_navegadorVisible; }
+    void fijarNavegadorVisible(bool valor);
+    // The navigator's commands: a move of the current card, re-reading the records, marking
+    // the current record and going back to it.
+    enum class tMovimiento { Primero, PaginaAnterior, Anterior, Siguiente, PaginaSiguiente, Ultimo };
+    void Navegar(tMovimiento movimiento);
+    void Refrescar_Datos();
+    void Marcar_Registro();
+    bool Ir_A_Registro_Marcado();
+    bool hayMarca() const { return m_marca.isValid(); }
 
     // --- card rows ---
     // The model columns shown as card rows, in order; the first one is the caption row.  Empty
@@ -71,6 +110,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection &seleccion) const override;
     void updateGeometries() override;
     void paintEvent(QPaintEvent *evento) override;
+    bool viewportEvent(QEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void scrollContentsBy(int dx, int dy) override;
     void dataChanged(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) override;
@@ -88,6 +128,10 @@ private:
     QRect rectFila(int registro, int columna) const; // viewport coordinates, whole row
     void pintarFicha(QPainter &pintor, int registro, const QRect &ficha);
     QStyleOptionViewItem opcionCelda(const QModelIndex &indice, const QRect &rect) const;
+    // Where a card row's text is drawn (the caption row's text, or the value part of a row).
+    QRect rectTexto(int registro, int columna) const;
+    void colocarNavegador();
+    void irARegistro(int registro);
 
     int m_anchoFicha = 300;
     int m_altoImagen = 120;
@@ -96,7 +140,11 @@ private:
     bool m_autoAltura = true;
     int m_maxLineas = 10;
     bool m_elipsis = false;
+    bool m_sugerencias = true;
     QVector<int> m_filas;
+    tNavegadorFichas *m_navegador;
+    bool m_navegadorVisible = false;
+    QVariant m_marca;                // key of the marked record
 
     // Layout cache: the card rectangles in content coordinates, rebuilt when dirty.
     mutable bool m_sucio = true;

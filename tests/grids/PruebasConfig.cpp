@@ -2,17 +2,22 @@
 // component and a real BdConfig), and the Diary window keeping the user's layout across a
 // close, falling back to its design, and the named layouts with their dialogs.
 
+#include "BdConfigPrueba.h"
 #include "VentanaDiarioPrueba.h"
 
-#include "data/ConexionSqlCipher.h"
-#include "data/EstructuraBd.h"
+#include "support/DialogoModal.h"
+
 #include "grids/Agrupacion.h"
+#include "grids/BuscarTexto.h"
 #include "grids/Config.h"
 #include "grids/EditarConfig.h"
+#include "grids/LocalizarRegistro.h"
 #include "grids/MenucxGrid.h"
 #include "grids/UtilDevExpress.h"
 #include "settings/AlmacenOpciones.h"
+#include "shell/FormBase.h"
 #include "shell/Principal.h"
+#include "shell/Programa.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,7 +26,9 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
@@ -63,14 +70,9 @@ class PruebasAlmacenConfig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registrar_Tablas_Programa();
-        m_bd = std::make_unique<tConexionSqlCipher>(m_carpeta.ruta());
-        m_bd->Agregar_Clave(QStringLiteral("clave"));
-        m_bd->Fijar_Clave_Nuevas_Tablas(QStringLiteral("clave"));
-        for (const tDefTabla &t : Definiciones_Tablas_Locales())
-            if (t.nombre == QLatin1String("BdConfig"))
-                m_bd->crearTabla(t);
-        m_almacen = std::make_unique<tAlmacenConfig>(*m_bd);
+        pruebas::BdConfigPrueba bd = pruebas::Crear_Bd_Config(m_carpeta.ruta());
+        m_bd = std::move(bd.bd);
+        m_almacen = std::move(bd.almacen);
     }
 
     tRegistroConfig Registro(const tElementoConfig &e, const QString &nombre)
@@ -369,6 +371,17 @@ protected:
     }
     static QPushButton *Aceptar(TFormEditarConfig &d) { return d.findChild<QPushButton *>(QStringLiteral("BtnAceptar")); }
     qint64 Nombradas() { return Contar(QStringLiteral("select count(*) from BdConfig where fUsuario = 1")); }
+    // Stores a named layout of a table straight into BdConfig; its key.
+    static qint64 Nombrada(tAlmacenConfig &almacen, const tElementoConfig &de, const char *nombre,
+                           const char *notas = "", int usuario = 0)
+    {
+        tRegistroConfig r;
+        r.clave = de.Clave(QString::fromUtf8(nombre), true);
+        r.clave.usuario = usuario;
+        r.notas = QString::fromUtf8(notas);
+        r.config = "x";
+        return almacen.Insertar(r);
+    }
     // The list of a table-configurations window: "name|notes" per row, in order.
     static QStringList Lista(const TFormConfig &v)
     {
@@ -600,3 +613,153 @@ TEST_F(PruebasConfigNombrada, UnaComillaEnElNombreNoRompeLaLista)
 }
 
 } // namespace
+
+namespace {
+
+// The table-configurations window of the Diary's grid over three named layouts, with a layout of
+// another user and one of another table beside them that it must not list.
+class PruebasVentanaConfig : public PruebasConfigNombrada
+{
+protected:
+    void SetUp() override
+    {
+        PruebasConfigNombrada::SetUp();
+        Abrir_Diario();
+        m_almacen = std::make_unique<tAlmacenConfig>(*m_datos->DbBds());
+        const tElementoConfig e = Elemento_Config(Grid(), 0);
+        alfa = Nombrada(*m_almacen, e, "Alfa");
+        beta = Nombrada(*m_almacen, e, "Beta", "por mascota");
+        gamma = Nombrada(*m_almacen, e, "Gamma", "por mascota y fecha");
+        Nombrada(*m_almacen, e, "Gamma de otro usuario", "por mascota", 3);
+        tElementoConfig otra = e;
+        otra.componente = QStringLiteral("otraVista");
+        Nombrada(*m_almacen, otra, "Gamma de otra tabla", "por mascota");
+        m_config = std::make_unique<TFormConfig>(*m_almacen, e, QStringLiteral("Table configurations: Diary (table)"));
+    }
+    void TearDown() override
+    {
+        m_config.reset();
+        m_almacen.reset();
+        PruebasConfigNombrada::TearDown();
+    }
+    QAction *Accion(const char *nombre) const { return m_config->findChild<QAction *>(QString::fromLatin1(nombre)); }
+    QString Seleccionada() const
+    {
+        const auto r = m_almacen->Leer(m_config->Id_Seleccionado());
+        return r ? r->clave.nombre : QString();
+    }
+
+    std::unique_ptr<tAlmacenConfig> m_almacen;
+    std::unique_ptr<TFormConfig> m_config;
+    qint64 alfa = 0, beta = 0, gamma = 0;
+};
+
+} // namespace
+
+TEST_F(PruebasVentanaConfig, LocalizarVaALaConfiguracionElegida)
+{
+    m_config->show();
+    ASSERT_TRUE(m_config->Seleccionar(alfa));
+    QAction *localizar = Accion("AccLocalizar");
+    ASSERT_NE(localizar, nullptr);
+    EXPECT_TRUE(localizar->isEnabled());
+    EXPECT_EQ(localizar->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+
+    // Only the layouts the window lists are offered; the list narrows by the typed text,
+    // without regard to case. Cancelling leaves the selection where it was.
+    EXPECT_TRUE(pruebas::En_Dialogo_Modal<TFormLocalizarRegistro>(
+        [&] { localizar->trigger(); },
+        [](TFormLocalizarRegistro &d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Locating table configuration"));
+            ASSERT_TRUE(d.Abrir_Query());
+            EXPECT_EQ(d.Query()->Num_Registros(), 3);
+            d.edTexto->setText(QStringLiteral("GAM"));
+            d.Aplicar_Texto();
+            EXPECT_EQ(d.Query()->Num_Registros(), 1);
+        }));
+    EXPECT_EQ(m_config->Id_Seleccionado(), alfa);
+
+    EXPECT_TRUE(pruebas::En_Dialogo_Modal<TFormLocalizarRegistro>(
+        [&] { localizar->trigger(); },
+        [](TFormLocalizarRegistro &d) {
+            ASSERT_TRUE(d.Abrir_Query());
+            d.edTexto->setText(QStringLiteral("amm"));
+            d.Aplicar_Texto();
+            ASSERT_EQ(d.Query()->Num_Registros(), 1);
+            QTest::mouseClick(d.BtnAceptar, Qt::LeftButton);
+        }));
+    EXPECT_EQ(Seleccionada(), QStringLiteral("Gamma"));
+    EXPECT_EQ(m_config->grid()->currentIndex().row(), 2);
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
+}
+
+TEST_F(PruebasVentanaConfig, BuscarTextoYRepetirRecorrenLaListaEnSuOrden)
+{
+    m_config->show();
+    ASSERT_TRUE(m_config->Seleccionar(alfa));
+    QAction *buscar = Accion("AccBuscar");
+    QAction *repetir = Accion("AccRepBuscar");
+    ASSERT_NE(buscar, nullptr);
+    ASSERT_NE(repetir, nullptr);
+    EXPECT_EQ(buscar->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(repetir->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+
+    EXPECT_TRUE(pruebas::En_Dialogo_Modal<TFormBuscarTexto>(
+        [&] { buscar->trigger(); },
+        [](TFormBuscarTexto &d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Searching table configuration"));
+            d.cbCampoBusqueda->setCurrentIndex(0); // in all fields
+            d.chbTextoExacto->setChecked(false);
+            d.chbCaseSensitive->setChecked(false);
+            d.chbBuscarDesdeInicio->setChecked(true);
+            d.cbTextoBuscado->setEditText(QStringLiteral("MASCOTA"));
+            QTest::mouseClick(d.BtnAceptar, Qt::LeftButton);
+        }));
+    EXPECT_EQ(Seleccionada(), QStringLiteral("Beta"));
+    EXPECT_TRUE(repetir->isEnabled());
+
+    // A repeat runs by itself from the next layout; past the last one it says so and stays.
+    repetir->trigger();
+    EXPECT_EQ(Seleccionada(), QStringLiteral("Gamma"));
+    EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join('\n').toStdString();
+    repetir->trigger();
+    EXPECT_EQ(Seleccionada(), QStringLiteral("Gamma"));
+    ASSERT_EQ(m_avisos.size(), 1);
+    EXPECT_EQ(m_avisos[0], QStringLiteral("The text \"MASCOTA\"\rhas not been found again in any field"));
+}
+
+TEST_F(PruebasVentanaConfig, SinConfiguracionesNoSeBuscaNiSeLocaliza)
+{
+    m_datos->DbBds()->ejecutar(QStringLiteral("delete from BdConfig where fUsuario = 1"));
+    m_config->Recargar();
+    ASSERT_EQ(m_config->Numero_Registros(), 0);
+    for (const char *nombre : {"AccBuscar", "AccRepBuscar", "AccLocalizar"})
+        EXPECT_FALSE(Accion(nombre)->isEnabled()) << nombre;
+    // Called anyway, nothing opens.
+    EXPECT_FALSE(pruebas::En_Dialogo_Modal<QDialog>([&] { m_config->Localizar(); }, [](QDialog &) {}));
+    EXPECT_FALSE(pruebas::En_Dialogo_Modal<QDialog>([&] { m_config->Buscar_Texto(false); }, [](QDialog &) {}));
+}
+
+TEST_F(PruebasVentanaConfig, SeAbreDondeSeCerro)
+{
+    const tAspectoVentanas antes = Aspecto_Ventanas();
+    Aspecto_Ventanas().persistenciaUbicaciones = true;
+    Aspecto_Ventanas().recordarUbicacion = true;
+    const QRect dejada(130, 110, 520, 330);
+    m_config->show();
+    ASSERT_NE(m_config->geometry(), dejada);
+    m_config->setGeometry(dejada);
+    m_config->reject(); // as its close command does
+    m_config.reset();
+    QSettings ini(Fichero_Ubicaciones(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value(QStringLiteral("FormConfig/Width")).toInt(), dejada.width());
+
+    // Every table's configurations window opens there.
+    tElementoConfig otra = Elemento_Config(Grid(), 0);
+    otra.componente = QStringLiteral("otraVista");
+    TFormConfig otraVentana(*m_almacen, otra, QStringLiteral("Table configurations: other"));
+    otraVentana.show();
+    EXPECT_EQ(otraVentana.geometry(), dejada);
+    otraVentana.reject();
+    Aspecto_Ventanas() = antes;
+}

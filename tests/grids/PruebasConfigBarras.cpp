@@ -1,11 +1,11 @@
 // Stored toolbar layouts: windows with real toolbars (in a plain layout and in a main window)
 // closed and opened again through the base window's show and close, over a real BdConfig.
 
+#include "BdConfigPrueba.h"
+
 #include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
 
-#include "data/ConexionSqlCipher.h"
-#include "data/EstructuraBd.h"
 #include "grids/Config.h"
 #include "grids/ConfigBarras.h"
 #include "shell/FormBase.h"
@@ -105,14 +105,9 @@ class PruebasConfigBarras : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Registrar_Tablas_Programa();
-        m_bd = std::make_unique<tConexionSqlCipher>(m_carpeta.ruta());
-        m_bd->Agregar_Clave(QStringLiteral("clave"));
-        m_bd->Fijar_Clave_Nuevas_Tablas(QStringLiteral("clave"));
-        for (const tDefTabla &t : Definiciones_Tablas_Locales())
-            if (t.nombre == QLatin1String("BdConfig"))
-                m_bd->crearTabla(t);
-        m_almacen = std::make_unique<tAlmacenConfig>(*m_bd);
+        pruebas::BdConfigPrueba bd = pruebas::Crear_Bd_Config(m_carpeta.ruta());
+        m_bd = std::move(bd.bd);
+        m_almacen = std::move(bd.almacen);
         Fijar_Conexion_Config([this] { return m_bd.get(); });
         Registrar_Config_Barras();
     }

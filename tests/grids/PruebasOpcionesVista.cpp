@@ -1,13 +1,16 @@
 // What the view options draw on a real table view: cell alignment, the preview under each
 // record, the navigator, header auto height and hints on cut cells; each kept through a
-// stored layout; and the skin's palette in the grids' own parts (group rows).
+// stored layout; and the skin's palette in the grids' own parts (group rows).  Card views get
+// the navigator and the hints on cut values the same way.
 
 #include "DatosPruebaGrid.h"
 
 #include "grids/Agrupacion.h"
+#include "grids/Config.h"
 #include "grids/DisenoVista.h"
 #include "grids/ModoGrid.h"
 #include "grids/UtilDevExpress.h"
+#include "grids/VistaFichas.h"
 #include "grids/ZonaGrid.h"
 
 #include <QAbstractButton>
@@ -63,6 +66,28 @@ protected:
         Cambiar_Modo_Carga(*modelo, false);
         v->show();
         return v;
+    }
+    // A registered card view over the diary query beside the table, every row loaded.
+    tVistaFichas *Nuevas_Fichas(std::unique_ptr<tDataset> &d, std::unique_ptr<tModeloGrid> &modelo)
+    {
+        d = Consulta(SqlDiario + QStringLiteral(" order by Id"));
+        modelo = Modelo(*d);
+        auto *f = new tVistaFichas(m_ventana.get());
+        f->setObjectName(QStringLiteral("GrdFichas"));
+        f->setModel(modelo.get());
+        f->setGeometry(0, 0, 680, 400);
+        Inicializar_cxGrid(f, m_ventana.get(), QStringLiteral("Pictures"), tParametrosGrid());
+        Cambiar_Modo_Carga(*modelo, false);
+        vista->hide();
+        f->show();
+        return f;
+    }
+    static int Fila_En(const tModeloGrid &modelo, qint64 clave)
+    {
+        for (int f = 0; f < modelo.rowCount(); ++f)
+            if (modelo.Clave(f).toLongLong() == clave)
+                return f;
+        return -1;
     }
     tVistaDiseno Diseno(tVistaTabla *v, tModeloGrid *modelo, tOpcionesVista &o)
     {
@@ -313,4 +338,165 @@ TEST_P(PruebasOpcionesVista, LaPaletaDeLaSkinPintaLasFilasDeGrupo)
     }
     QApplication::setPalette(original);
     EXPECT_FALSE(cerca(vistos[0], vistos[1]));
+}
+
+TEST_P(PruebasOpcionesVista, LasFichasTienenElNavegadorDeLasTablasYSusBotonesMuevenElRegistro)
+{
+    std::unique_ptr<tDataset> dsFichas;
+    std::unique_ptr<tModeloGrid> mFichas;
+    tVistaFichas *fichas = Nuevas_Fichas(dsFichas, mFichas);
+    tNavegadorFichas *nav = fichas->navegador();
+    ASSERT_TRUE(nav->isVisible()); // shown by registration
+    const int conNavegador = fichas->viewport()->height();
+    EXPECT_LE(fichas->viewport()->geometry().bottom(), nav->geometry().top()) << "the cards end above it";
+    // The same buttons and hints as the navigator of a table view.
+    for (const char *nombre : {"BtnPrimero", "BtnPaginaAnterior", "BtnAnterior", "BtnSiguiente", "BtnPaginaSiguiente",
+                               "BtnUltimo", "BtnRefrescar", "BtnMarcar", "BtnIrAMarca", "BtnFiltro"}) {
+        const QString n = QString::fromLatin1(nombre);
+        ASSERT_NE(nav->boton(n), nullptr) << nombre;
+        EXPECT_EQ(nav->boton(n)->toolTip(), vista->navegador()->boton(n)->toolTip()) << nombre;
+    }
+
+    const int ultima = mFichas->rowCount() - 1;
+    ASSERT_GT(ultima, 3);
+    struct Paso
+    {
+        const char *boton;
+        int fila;
+    };
+    const Paso pasos[] = {{"BtnSiguiente", 1}, // from no current card: the first, then the next
+                          {"BtnUltimo", ultima},   {"BtnMarcar", ultima}, {"BtnPrimero", 0},
+                          {"BtnSiguiente", 1},     {"BtnSiguiente", 2},   {"BtnAnterior", 1},
+                          {"BtnIrAMarca", ultima}, {"BtnSiguiente", ultima}, {"BtnPrimero", 0},
+                          {"BtnAnterior", 0}};
+    for (const Paso &p : pasos) {
+        QTest::mouseClick(nav->boton(QString::fromLatin1(p.boton)), Qt::LeftButton);
+        EXPECT_EQ(fichas->currentIndex().row(), p.fila) << p.boton;
+        EXPECT_TRUE(fichas->selectionModel()->isRowSelected(p.fila, QModelIndex())) << p.boton;
+    }
+    // A page moves on by whole lines of cards, and back.
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnPaginaSiguiente")), Qt::LeftButton);
+    EXPECT_GE(fichas->currentIndex().row(), fichas->fichasPorLinea());
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnPaginaAnterior")), Qt::LeftButton);
+    EXPECT_EQ(fichas->currentIndex().row(), 0);
+
+    // The mark follows the record, not its place: after a refresh that adds records before it
+    // the mark still finds it.
+    fichas->setCurrentIndex(mFichas->index(2, 0));
+    const qint64 marcada = mFichas->Clave(2).toLongLong();
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnMarcar")), Qt::LeftButton);
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnPrimero")), Qt::LeftButton);
+    m_bd->ejecutar(QStringLiteral("UPDATE BdPrueba SET Id = Id + 100 WHERE Id <= 2"));
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnRefrescar")), Qt::LeftButton);
+    QTest::mouseClick(nav->boton(QStringLiteral("BtnIrAMarca")), Qt::LeftButton);
+    EXPECT_EQ(mFichas->Clave(fichas->currentIndex().row()).toLongLong(), marcada);
+    EXPECT_EQ(fichas->currentIndex().row(), Fila_En(*mFichas, marcada));
+    EXPECT_NE(fichas->currentIndex().row(), 2);
+
+    tOpcionesVista o;
+    o.navigator = false;
+    Aplicar_Opciones_Vista(fichas, o);
+    EXPECT_FALSE(nav->isVisible());
+    EXPECT_GT(fichas->viewport()->height(), conNavegador); // the cards take its room
+    o.navigator = true;
+    Aplicar_Opciones_Vista(fichas, o);
+    EXPECT_TRUE(nav->isVisible());
+    EXPECT_EQ(fichas->viewport()->height(), conNavegador);
+}
+
+TEST_P(PruebasOpcionesVista, UnaFichaQueCortaSuTextoLoMuestraEnteroAlPasarElRaton)
+{
+    m_bd->ejecutar(QStringLiteral("UPDATE BdPrueba SET sNombre = ? WHERE Id = 2"),
+                   {QStringLiteral("Maximiliano Segundo de la Casa de los Montes Altos y del Valle Bajo")});
+    std::unique_ptr<tDataset> dsFichas;
+    std::unique_ptr<tModeloGrid> mFichas;
+    tVistaFichas *fichas = Nuevas_Fichas(dsFichas, mFichas);
+    const int nombre = mFichas->Columna_De_Campo(QStringLiteral("nombre"));
+    const int notas = mFichas->Columna_De_Campo(QStringLiteral("mNotas"));
+    fichas->fijarFilas({nombre, notas});
+    const QModelIndex notaLarga = mFichas->index(Fila_En(*mFichas, 1), notas);     // five lines
+    const QModelIndex notaCorta = mFichas->index(Fila_En(*mFichas, 4), notas);     // two lines
+    const QModelIndex tituloLargo = mFichas->index(Fila_En(*mFichas, 2), nombre);  // wider than a card
+    const QModelIndex tituloCorto = mFichas->index(Fila_En(*mFichas, 1), nombre);  // "alba"
+    const QString larga = notaLarga.data().toString();
+    const QString corta = notaCorta.data().toString();
+    ASSERT_EQ(larga.count(QLatin1Char('\n')), 4);
+
+    // The hint event over a point of the view: the tooltip it shows, empty when refused.
+    const auto pasar = [&](const QPoint &p) {
+        QHelpEvent ayuda(QEvent::ToolTip, p, fichas->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(fichas->viewport(), &ayuda);
+        return ayuda.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto sobreValor = [&](const QModelIndex &i) {
+        fichas->scrollTo(i);
+        const QRect r = fichas->visualRect(i);
+        return pasar(QPoint(r.right() - 6, r.top() + 6));
+    };
+
+    struct Caso
+    {
+        const char *nombre;
+        bool autoAltura;
+        int lineas;
+        bool cortaLarga, cortaCorta;
+    };
+    const Caso casos[] = {
+        {"rows grow to ten lines", true, 10, false, false},
+        {"rows grow to two lines", true, 2, true, false},
+        {"rows of one line", false, 1, true, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fichas->fijarAutoAltura(c.autoAltura, c.lineas);
+        EXPECT_EQ(fichas->Texto_Sugerencia(notaLarga), c.cortaLarga ? larga : QString());
+        EXPECT_EQ(fichas->Texto_Sugerencia(notaCorta), c.cortaCorta ? corta : QString());
+        EXPECT_EQ(sobreValor(notaLarga), c.cortaLarga ? larga : QString());
+        EXPECT_EQ(sobreValor(notaCorta), c.cortaCorta ? corta : QString());
+    }
+    // Over the caption of a cut row there is no hint: its caption is shown whole.
+    fichas->scrollTo(notaLarga);
+    const QRect fila = fichas->visualRect(notaLarga);
+    EXPECT_EQ(pasar(QPoint(fila.left() + 6, fila.top() + 6)), QString());
+
+    // The caption row of a card is one line.
+    EXPECT_EQ(fichas->Texto_Sugerencia(tituloLargo), tituloLargo.data().toString());
+    EXPECT_EQ(sobreValor(tituloLargo), tituloLargo.data().toString());
+    EXPECT_EQ(fichas->Texto_Sugerencia(tituloCorto), QString());
+
+    // Without hints nothing is shown, cut or not.
+    tOpcionesVista o;
+    o.cellHints = false;
+    o.cellAutoHeight = false;
+    Aplicar_Opciones_Vista(fichas, o);
+    EXPECT_EQ(fichas->Texto_Sugerencia(notaLarga), QString());
+    EXPECT_EQ(sobreValor(notaLarga), QString());
+    EXPECT_EQ(sobreValor(tituloLargo), QString());
+}
+
+TEST_P(PruebasOpcionesVista, ElNavegadorYLasSugerenciasDeLasFichasVuelvenConSuDiseno)
+{
+    std::unique_ptr<tDataset> dsFichas;
+    std::unique_ptr<tModeloGrid> mFichas;
+    tVistaFichas *fichas = Nuevas_Fichas(dsFichas, mFichas);
+    tEstadoVista *estado = Estado_Vista(fichas);
+    ASSERT_NE(estado, nullptr);
+    // The view's state starts from what registration shows.
+    EXPECT_TRUE(estado->opciones.navigator);
+    EXPECT_TRUE(estado->opciones.cellHints);
+
+    const tElementoConfig e = Elemento_Config(fichas, 0);
+    estado->opciones.navigator = false;
+    estado->opciones.cellHints = false;
+    const QByteArray sinNada = e.guardar();
+    estado->opciones.navigator = true;
+    estado->opciones.cellHints = true;
+    estado->Aplicar_Opciones();
+    ASSERT_TRUE(fichas->navegador()->isVisible());
+
+    QString error;
+    ASSERT_TRUE(e.restaurar(sinNada, error)) << error.toStdString();
+    EXPECT_FALSE(fichas->navegador()->isVisible());
+    EXPECT_FALSE(fichas->sugerenciasCeldas());
+    EXPECT_FALSE(estado->opciones.navigator);
 }
