@@ -13,6 +13,8 @@
 #include "grids/VistaFichas.h"
 #include "modules/Fotos.h"
 
+#include "ApoyoMedidas.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -79,12 +81,8 @@ tDefTabla Tabla()
 QString CarpetaDatos()
 {
     static const QString carpeta = [] {
-        const QString c = QDir::temp().filePath(QStringLiteral("vandolin-bench-fotos-5k"));
-        const QString hecho = QDir(c).filePath(QStringLiteral("completo"));
-        const tDefTabla t = Tabla();
-        if (!QFile::exists(hecho)) {
-            QDir(c).removeRecursively();
-            QDir().mkpath(c);
+        const tDefTabla t = Tabla(); // registered on every run
+        return medidas::Carpeta_Datos_Guardada(QStringLiteral("vandolin-bench-fotos-5k"), [&t](const QString &c) {
             tConexionSqlCipher bd(c);
             bd.Agregar_Clave(Clave);
             bd.Fijar_Clave_Nuevas_Tablas(Clave);
@@ -96,23 +94,9 @@ QString CarpetaDatos()
                              QStringLiteral("Entrada %1").arg(n), n % 3 ? QVariant() : QVariant(QStringLiteral("Notas")),
                              Foto(n)});
             tr.confirmar();
-            QFile f(hecho);
-            f.open(QIODevice::WriteOnly);
-        }
-        return c;
+        });
     }();
     return carpeta;
-}
-
-double PicoMemoriaMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // The album's card view over the query, laid out as the window does it.
@@ -186,7 +170,7 @@ void BM_Fotos_PaginaNueva(benchmark::State &estado)
     }
     estado.counters["decoded"] = paginas ? double(decodificadas) / paginas : 0;
     estado.counters["cache_mb"] = album.delegado->Cache().Kb_Usados() / 1024.0;
-    estado.counters["peak_rss_mb"] = PicoMemoriaMb();
+    estado.counters["peak_rss_mb"] = medidas::Pico_Memoria_Mb();
 }
 BENCHMARK(BM_Fotos_PaginaNueva)->Unit(benchmark::kMillisecond);
 
@@ -198,7 +182,7 @@ void BM_Fotos_PaginaEnCache(benchmark::State &estado)
     for (auto _ : estado)
         album.Pintar();
     estado.counters["cache_mb"] = album.delegado->Cache().Kb_Usados() / 1024.0;
-    estado.counters["peak_rss_mb"] = PicoMemoriaMb();
+    estado.counters["peak_rss_mb"] = medidas::Pico_Memoria_Mb();
 }
 BENCHMARK(BM_Fotos_PaginaEnCache)->Unit(benchmark::kMillisecond);
 
@@ -211,7 +195,7 @@ void BM_Fotos_Apertura(benchmark::State &estado)
         album.MostrarPagina(Fotos - 1);
         benchmark::DoNotOptimize(album.vista.fichasPorLinea());
     }
-    estado.counters["peak_rss_mb"] = PicoMemoriaMb();
+    estado.counters["peak_rss_mb"] = medidas::Pico_Memoria_Mb();
 }
 BENCHMARK(BM_Fotos_Apertura)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,8 @@
 #include "grids/ModeloGrid.h"
 #include "grids/ModoGrid.h"
 
+#include "ApoyoMedidas.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,31 +82,12 @@ void completarIndices(const QString &carpeta)
 QString carpetaDatos()
 {
     static const QString carpeta = [] {
-        const QString c = QDir::temp().filePath(QStringLiteral("vandolin-bench-grid-1m"));
-        const QString hecho = QDir(c).filePath(QStringLiteral("completo"));
-        if (!QFile::exists(hecho)) {
-            QDir(c).removeRecursively();
-            QDir().mkpath(c);
-            crearDatos(c);
-            QFile f(hecho);
-            f.open(QIODevice::WriteOnly);
-        }
+        const QString c = medidas::Carpeta_Datos_Guardada(QStringLiteral("vandolin-bench-grid-1m"), crearDatos);
         Registrar_Tablas_Programa();
         completarIndices(c);
         return c;
     }();
     return carpeta;
-}
-
-double picoMemoriaMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : f.readAll().split('\n'))
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // A Diary grid as the program has it: the query in grid mode, sorted by date.
@@ -170,7 +153,7 @@ void medir(benchmark::State &estado, const std::function<void(Grid &)> &preparar
     const double n = double(estado.iterations());
     estado.counters["bare_ms"] = totalBare / n;
     estado.counters["ratio"] = totalBare > 0 ? total / totalBare : 0;
-    estado.counters["peak_rss_mb"] = picoMemoriaMb();
+    estado.counters["peak_rss_mb"] = medidas::Pico_Memoria_Mb();
 }
 
 const QString ordenFecha = QStringLiteral(" ORDER BY Fecha, Id");

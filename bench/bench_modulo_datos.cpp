@@ -14,6 +14,8 @@
 #include "data/NombresBd.h"
 #include "shell/Programa.h"
 
+#include "ApoyoMedidas.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,27 +30,6 @@ namespace {
 constexpr int Mascotas = 100;
 constexpr int Contactos = 1000;
 constexpr int Eventos = 20;
-
-// Resident and peak resident memory of the process, in megabytes (Linux).
-double memoriaKb(const char *campo)
-{
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : estado.readAll().split('\n'))
-        if (linea.startsWith(campo))
-            return linea.mid(int(qstrlen(campo))).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-double residenteMb() { return memoriaKb("VmRSS:") / 1024.0; }
-double picoMb() { return memoriaKb("VmHWM:") / 1024.0; }
-// Starts the peak again from the present size.
-void reiniciarPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // " WITH RECURSIVE n(i) AS (...)": the numbers 1 to `hasta`.
 QString numeros(int hasta)
@@ -117,8 +98,8 @@ void ConstruirYAbrirDiarioPorMascota(benchmark::State &estado)
     porMascota.existe = porMascota.modoGrid = true;
     porMascota.orden = QStringLiteral("sMascota NOCASE ASC");
 
-    const double antes = residenteMb();
-    reiniciarPico();
+    const double antes = medidas::Memoria_Residente_Mb();
+    medidas::Reiniciar_Pico_Memoria();
     for (auto _ : estado) {
         qry.Cerrar();
         modulo.Construir_Query(qry, porMascota);
@@ -133,9 +114,9 @@ void ConstruirYAbrirDiarioPorMascota(benchmark::State &estado)
             break;
         }
     }
-    estado.counters["rss_MB"] = residenteMb();
-    estado.counters["crecimiento_MB"] = residenteMb() - antes;
-    estado.counters["pico_MB"] = picoMb();
+    estado.counters["rss_MB"] = medidas::Memoria_Residente_Mb();
+    estado.counters["crecimiento_MB"] = medidas::Memoria_Residente_Mb() - antes;
+    estado.counters["pico_MB"] = medidas::Pico_Memoria_Mb();
     qry.Cerrar();
 }
 BENCHMARK(ConstruirYAbrirDiarioPorMascota)

@@ -67,6 +67,15 @@ bool reintentar(const QString &texto)
                      BotonesAviso::SiNo, TipoAviso::Confirmacion);
 }
 
+// A record or a table locked by another user: asks whether to try again.
+tAccionError reintentarBloqueo(int codigo)
+{
+    const QString texto = codigo == CodigoErrorBd::RegistroBloqueado2
+        ? QStringLiteral("The record you are trying to modify is locked by another user.")
+        : QStringLiteral("The database you are trying to access is locked by another user.");
+    return reintentar(texto) ? tAccionError::Reintentar : tAccionError::Abortar;
+}
+
 const QString TextoBorradoPorOtro = QStringLiteral("The record you are trying to reach has been deleted by another user.");
 const QString TextoModificadoOBorrado = QStringLiteral("The record has been modified or deleted by other user.");
 
@@ -126,12 +135,8 @@ tAccionError TFormModuloDatos::Rutina_EditError(tDataset &dataset, const tErrorB
     tAccionError accion = tAccionError::Abortar;
     switch (error.Codigo()) {
     case CodigoErrorBd::RegistroBloqueado2:
-        if (reintentar(QStringLiteral("The record you are trying to modify is locked by another user.")))
-            accion = tAccionError::Reintentar;
-        break;
     case CodigoErrorBd::RegistroBloqueado:
-        if (reintentar(QStringLiteral("The database you are trying to access is locked by another user.")))
-            accion = tAccionError::Reintentar;
+        accion = reintentarBloqueo(error.Codigo());
         break;
     case CodigoErrorBd::RegistroBorrado:
         accion = conflictoEdicion(dataset);
@@ -169,12 +174,8 @@ tAccionError TFormModuloDatos::Rutina_DeleteError(tDataset &dataset, const tErro
     tAccionError accion = tAccionError::Abortar;
     switch (error.Codigo()) {
     case CodigoErrorBd::RegistroBloqueado2:
-        if (reintentar(QStringLiteral("The record you are trying to modify is locked by another user.")))
-            accion = tAccionError::Reintentar;
-        break;
     case CodigoErrorBd::RegistroBloqueado:
-        if (reintentar(QStringLiteral("The database you are trying to access is locked by another user.")))
-            accion = tAccionError::Reintentar;
+        accion = reintentarBloqueo(error.Codigo());
         break;
     case CodigoErrorBd::RegistroBorrado: {
         const qint64 clave = Clave_Actual(dataset);

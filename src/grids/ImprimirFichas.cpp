@@ -14,23 +14,12 @@ namespace vandolin {
 
 namespace {
 
-// Heights and gaps, in lines of the report font (those of the printed grids where they meet).
-constexpr double AltoCabeceraPagina = 1.8;
-constexpr double AltoPiePagina = 1.8;
-constexpr double AltoTitulo = 2.2;
+// Heights and gaps, in lines of the report font.
 constexpr double AltoTituloFicha = 1.5;
 constexpr double AltoCampo = 1.3;   // a field of one line; each further line adds one
 constexpr double Separacion = 0.8;   // between cards
 constexpr double Relleno = 0.3;      // inside a card
 constexpr double ProporcionImagen = 0.75; // picture height to card width
-
-QFont fuenteTitulo(const QFont &base)
-{
-    QFont f = base;
-    f.setBold(false);
-    f.setPointSizeF(12);
-    return f;
-}
 
 } // namespace
 
@@ -56,19 +45,15 @@ double tInformeFichas::altoCampos() const
     return m_diseno.columnasCampos.size() * altoCampo() + Relleno * m_altoLinea;
 }
 
-void tInformeFichas::Paginar(const QPainter &pintor, const QRectF &pagina)
+void tInformeFichas::repartir(const QPainter &)
 {
-    m_pagina = pagina;
-    m_altoLinea = QFontMetricsF(m_textos.fuente, pintor.device()).height();
     m_separacion = Separacion * m_altoLinea;
-    m_anchoFicha = qMax(1.0, (pagina.width() - (m_porLinea - 1) * m_separacion) / m_porLinea);
-    m_cuerpo = pagina.top() + AltoCabeceraPagina * m_altoLinea;
-    m_cuerpoPrimera = m_cuerpo + (m_textos.titulo.isEmpty() ? 0.0 : AltoTitulo * m_altoLinea);
-    const double fondo = pagina.bottom() - AltoPiePagina * m_altoLinea;
+    m_anchoFicha = qMax(1.0, (m_pagina.width() - (m_porLinea - 1) * m_separacion) / m_porLinea);
+    const double fondo = m_pagina.bottom() - AltoPiePagina * m_altoLinea;
     const double fijo = altoCabeceraFicha() + altoCampos();
     // The picture keeps its proportion unless a single card would not fit on the first page.
     m_altoImagen = m_diseno.columnaImagen >= 0 ? m_anchoFicha * ProporcionImagen : 0.0;
-    const double disponible = fondo - m_cuerpoPrimera;
+    const double disponible = fondo - arribaCuerpo(0);
     if (fijo + m_altoImagen > disponible)
         m_altoImagen = qMax(0.0, disponible - fijo);
     m_altoFicha = fijo + m_altoImagen;
@@ -76,11 +61,8 @@ void tInformeFichas::Paginar(const QPainter &pintor, const QRectF &pagina)
         return qMax(1, int(std::floor((alto + m_separacion) / (m_altoFicha + m_separacion) + 1e-9)));
     };
     m_lineasPrimera = lineas(disponible);
-    m_lineasPagina = lineas(fondo - m_cuerpo);
-    const int primera = Fichas_Primera_Pagina();
-    m_paginas = 1;
-    if (m_numFichas > primera)
-        m_paginas += (m_numFichas - primera + Fichas_Por_Pagina() - 1) / Fichas_Por_Pagina();
+    m_lineasPagina = lineas(fondo - arribaCuerpo(1));
+    m_paginas = paginasPara(m_numFichas, Fichas_Primera_Pagina(), Fichas_Por_Pagina());
 }
 
 int tInformeFichas::Pagina_De_Ficha(int ficha) const
@@ -97,7 +79,7 @@ QRectF tInformeFichas::Rect_Ficha(int ficha) const
     if (pagina < 0)
         return {};
     const int enPagina = pagina == 0 ? ficha : (ficha - Fichas_Primera_Pagina()) % Fichas_Por_Pagina();
-    const double arriba = pagina == 0 ? m_cuerpoPrimera : m_cuerpo;
+    const double arriba = arribaCuerpo(pagina);
     const int linea = enPagina / m_porLinea, columna = enPagina % m_porLinea;
     QRectF r(m_pagina.left() + columna * (m_anchoFicha + m_separacion), arriba + linea * (m_altoFicha + m_separacion),
              m_anchoFicha, m_altoFicha);
@@ -106,26 +88,12 @@ QRectF tInformeFichas::Rect_Ficha(int ficha) const
     return r;
 }
 
-void tInformeFichas::Pintar_Pagina(QPainter &p, int numero) const
+// Each card takes its place from Rect_Ficha, which starts from the same top of the body.
+void tInformeFichas::pintarCuerpo(QPainter &p, int numero, double) const
 {
-    if (numero < 0 || numero >= m_paginas)
-        return;
-    p.save();
-    p.setFont(m_textos.fuente);
-    p.setPen(Qt::black);
-    pintarCabeceraPagina(p);
-    if (numero == 0 && !m_textos.titulo.isEmpty()) {
-        p.setFont(fuenteTitulo(m_textos.fuente));
-        p.drawText(QRectF(m_pagina.left(), m_cuerpo, m_pagina.width(), AltoTitulo * m_altoLinea),
-                   Qt::AlignHCenter | Qt::AlignVCenter, m_textos.titulo);
-        p.setFont(m_textos.fuente);
-    }
-    const int primera = numero == 0 ? 0 : Fichas_Primera_Pagina() + (numero - 1) * Fichas_Por_Pagina();
-    const int ultima = qMin(m_numFichas, primera + (numero == 0 ? Fichas_Primera_Pagina() : Fichas_Por_Pagina()));
-    for (int f = primera; f < ultima; ++f)
+    const tTramo fichas = tramoPagina(numero, m_numFichas, Fichas_Primera_Pagina(), Fichas_Por_Pagina());
+    for (int f = fichas.desde; f < fichas.hasta; ++f)
         pintarFicha(p, f, Rect_Ficha(f));
-    pintarPiePagina(p, numero);
-    p.restore();
 }
 
 // The picture decoded straight at the size it is printed: a large picture is never held whole.
@@ -156,7 +124,7 @@ void tInformeFichas::pintarFicha(QPainter &p, int ficha, const QRectF &rect) con
     // Caption row.
     if (m_diseno.columnaTitulo >= 0) {
         const QRectF titulo(rect.left(), y, rect.width(), altoCabeceraFicha());
-        p.fillRect(titulo, QColor(0xE4, 0xE4, 0xE4));
+        p.fillRect(titulo, m_textos.colores.grupo);
         p.drawLine(titulo.bottomLeft(), titulo.bottomRight());
         QFont negrita = m_textos.fuente;
         negrita.setBold(true);

@@ -35,8 +35,6 @@ class tInformeFichas : public tInforme
 public:
     tInformeFichas(const QAbstractItemModel *modelo, const tDisenoFichas &diseno, const tTextosInforme &textos);
 
-    // Lays the cards out on pages of `pagina` (device coordinates of `pintor`'s device).
-    void Paginar(const QPainter &pintor, const QRectF &pagina) override;
     int Num_Fichas() const { return m_numFichas; }
     int Fichas_Por_Linea() const { return m_porLinea; }
     // The cards of the first page and of every further page.
@@ -45,8 +43,10 @@ public:
     // The rectangle of a card (0-based) on its page, and that page.
     QRectF Rect_Ficha(int ficha) const;
     int Pagina_De_Ficha(int ficha) const;
-    // Paints page `numero` (0-based) into the rectangle given to Paginar.
-    void Pintar_Pagina(QPainter &pintor, int numero) const override;
+
+protected:
+    void repartir(const QPainter &pintor) override;
+    void pintarCuerpo(QPainter &p, int numero, double arriba) const override;
 
 private:
     void pintarFicha(QPainter &p, int ficha, const QRectF &rect) const;
@@ -60,8 +60,6 @@ private:
     int m_numFichas = 0;
     int m_porLinea = 1;
     double m_anchoFicha = 0, m_altoFicha = 0, m_altoImagen = 0, m_separacion = 0;
-    double m_cuerpo = 0; // top of the cards on pages after the first
-    double m_cuerpoPrimera = 0;
     int m_lineasPrimera = 1, m_lineasPagina = 1;
 };
 

@@ -35,9 +35,6 @@ namespace {
 constexpr double AltoFila = 1.3;
 constexpr double AltoTitulos = 1.5;
 constexpr double AltoTotales = 1.5;
-constexpr double AltoCabeceraPagina = 1.8;
-constexpr double AltoPiePagina = 1.8;
-constexpr double AltoTitulo = 2.2;
 constexpr double Relleno = 0.3; // of a line, inside each cell
 
 const QHeaderView *cabeceraDe(const QAbstractItemView *vista)
@@ -75,6 +72,17 @@ int tipoFila(const QAbstractItemModel *m, const QModelIndex &indice)
     return v.isValid() ? v.toInt() : int(tTipoFilaAgrupada::Registro);
 }
 
+QColor haciaBlanco(const QColor &color, double parte)
+{
+    const auto canal = [parte](int v) { return qMin(255, int(std::ceil(v + (255 - v) * parte))); };
+    return QColor(canal(color.red()), canal(color.green()), canal(color.blue()));
+}
+
+QColor mezcla(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 } // namespace
 
 bool Confirmar_Impresion(qint64 registros)
@@ -91,6 +99,25 @@ bool Confirmar_Impresion(qint64 registros)
 QString Texto_Numero_Pagina(int pagina, int total)
 {
     return QStringLiteral("Page %1 of %2").arg(pagina).arg(total);
+}
+
+tColoresInforme Colores_Informe(const QPalette &paleta)
+{
+    const tColoresGrid pantalla = Colores_Grid(paleta);
+    tColoresInforme c;
+    // 8-bit colours: what a page can hold.
+    c.titulos = QColor(pantalla.bandaAbajo.rgb());
+    c.grupo = mezcla(pantalla.bandaArriba, pantalla.bandaAbajo);
+    c.totales = QColor(pantalla.fondoPie.rgb());
+    double minima = 1.0;
+    for (const QColor &color : {c.titulos, c.grupo, c.totales})
+        minima = qMin(minima, color.lightnessF());
+    if (minima < ClaridadMinimaImpresion) {
+        const double parte = (ClaridadMinimaImpresion - minima) / (1.0 - minima);
+        for (QColor *color : {&c.titulos, &c.grupo, &c.totales})
+            *color = haciaBlanco(*color, parte);
+    }
+    return c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,33 +196,24 @@ QModelIndex tInformeGrid::indiceFila(int fila, int columna) const
     return m_modelo->index(fila, columna);
 }
 
-void tInformeGrid::Paginar(const QPainter &pintor, const QRectF &pagina)
+void tInformeGrid::repartir(const QPainter &pintor)
 {
-    m_pagina = pagina;
-    m_altoLinea = QFontMetricsF(m_textos.fuente, pintor.device()).height();
     const int pantalla = m_vista ? m_vista->logicalDpiX() : 96;
     m_escalaDispositivo = pantalla > 0 ? double(pintor.device()->logicalDpiX()) / pantalla : 1.0;
     const double fijo = (AltoCabeceraPagina + AltoPiePagina + AltoTitulos) * m_altoLinea;
     const double fila = AltoFila * m_altoLinea;
-    m_altoCuerpo = qMax(fila, pagina.height() - fijo);
+    m_altoCuerpo = qMax(fila, m_pagina.height() - fijo);
     m_filasPagina = qMax(1, int(m_altoCuerpo / fila));
-    const double titulo = m_textos.titulo.isEmpty() ? 0.0 : AltoTitulo * m_altoLinea;
-    m_filasPrimera = qMax(1, int((m_altoCuerpo - titulo) / fila));
+    m_filasPrimera = qMax(1, int((m_altoCuerpo - altoTitulo()) / fila));
+    m_paginas = paginasPara(m_numFilas, m_filasPrimera, m_filasPagina);
 
     // The totals follow the last row; they take a page of their own when it has no room.
-    const double totales = m_hayTotales ? AltoTotales * m_altoLinea : 0.0;
-    int paginas = 1;
-    int enUltima = m_numFilas;
-    double usado = titulo;
-    if (m_numFilas > m_filasPrimera) {
-        const int resto = m_numFilas - m_filasPrimera;
-        paginas += (resto + m_filasPagina - 1) / m_filasPagina;
-        enUltima = resto - (paginas - 2) * m_filasPagina;
-        usado = 0.0;
+    if (m_hayTotales) {
+        const tTramo ultima = tramoPagina(m_paginas - 1, m_numFilas, m_filasPrimera, m_filasPagina);
+        const double usado = (m_paginas == 1 ? altoTitulo() : 0.0) + (ultima.hasta - ultima.desde) * fila;
+        if (usado + AltoTotales * m_altoLinea > m_altoCuerpo + 0.01)
+            ++m_paginas;
     }
-    if (totales > 0 && usado + enUltima * fila + totales > m_altoCuerpo + 0.01)
-        ++paginas;
-    m_paginas = paginas;
 }
 
 QVector<double> tInformeGrid::anchosEnPagina() const
@@ -214,33 +232,17 @@ QVector<double> tInformeGrid::anchosEnPagina() const
     return anchos;
 }
 
-void tInformeGrid::Pintar_Pagina(QPainter &p, int numero) const
+void tInformeGrid::pintarCuerpo(QPainter &p, int numero, double arriba) const
 {
-    if (numero < 0 || numero >= m_paginas)
-        return;
-    p.save();
-    p.setFont(m_textos.fuente);
-    p.setPen(Qt::black);
-    pintarCabeceraPagina(p);
-    double y = m_pagina.top() + AltoCabeceraPagina * m_altoLinea;
-    if (numero == 0 && !m_textos.titulo.isEmpty()) {
-        p.setFont(fuenteTitulo(m_textos.fuente));
-        p.drawText(QRectF(m_pagina.left(), y, m_pagina.width(), AltoTitulo * m_altoLinea),
-                   Qt::AlignHCenter | Qt::AlignVCenter, m_textos.titulo);
-        p.setFont(m_textos.fuente);
-        y += AltoTitulo * m_altoLinea;
-    }
     const QVector<double> anchos = anchosEnPagina();
-    y = pintarTitulosColumnas(p, y, anchos);
-    const int primera = numero == 0 ? 0 : m_filasPrimera + (numero - 1) * m_filasPagina;
-    const int cuantas = numero == 0 ? m_filasPrimera : m_filasPagina;
-    const int ultima = qMin(m_numFilas, primera + cuantas);
-    for (int f = primera; f < ultima; ++f, y += AltoFila * m_altoLinea)
+    double y = pintarTitulosColumnas(p, arriba, anchos);
+    const tTramo filas = tramoPagina(numero, m_numFilas, m_filasPrimera, m_filasPagina);
+    for (int f = filas.desde; f < filas.hasta; ++f, y += AltoFila * m_altoLinea)
         pintarFila(p, f, y, anchos);
-    if (m_hayTotales && numero == m_paginas - 1)
-        pintarTotales(p, y, anchos);
-    pintarPiePagina(p, numero);
-    p.restore();
+    if (m_hayTotales && numero == m_paginas - 1) {
+        pintarBanda(p, y, AltoTotales * m_altoLinea, anchos, m_textos.colores.totales, m_totales,
+                    QVector<Qt::Alignment>(anchos.size(), Qt::AlignRight));
+    }
 }
 
 double tInformeGrid::pintarTitulosColumnas(QPainter &p, double y, const QVector<double> &anchos) const
@@ -252,20 +254,27 @@ double tInformeGrid::pintarTitulosColumnas(QPainter &p, double y, const QVector<
             return y;
     }
     const double alto = AltoTitulos * m_altoLinea;
+    pintarBanda(p, y, alto, anchos, m_textos.colores.titulos, m_titulos, m_alineacion);
+    return y + alto;
+}
+
+void tInformeGrid::pintarBanda(QPainter &p, double y, double alto, const QVector<double> &anchos, const QColor &fondo,
+                               const QStringList &textos, const QVector<Qt::Alignment> &alineacion) const
+{
     const double relleno = Relleno * m_altoLinea;
     p.save();
     p.setFont(negrita(m_textos.fuente));
     double x = m_pagina.left();
     for (int i = 0; i < anchos.size(); ++i) {
         const QRectF celda(x, y, anchos[i], alto);
-        p.fillRect(celda, QColor(0xE4, 0xE4, 0xE4));
+        p.fillRect(celda, fondo);
         p.drawRect(celda);
-        const QString texto = p.fontMetrics().elidedText(m_titulos[i], Qt::ElideRight, int(anchos[i] - 2 * relleno));
-        p.drawText(celda.adjusted(relleno, 0, -relleno, 0), Qt::AlignVCenter | (m_alineacion[i] & Qt::AlignHorizontal_Mask), texto);
+        const QString texto = p.fontMetrics().elidedText(textos.value(i), Qt::ElideRight, int(anchos[i] - 2 * relleno));
+        p.drawText(celda.adjusted(relleno, 0, -relleno, 0), Qt::AlignVCenter | (alineacion.value(i) & Qt::AlignHorizontal_Mask),
+                   texto);
         x += anchos[i];
     }
     p.restore();
-    return y + alto;
 }
 
 void tInformeGrid::pintarFila(QPainter &p, int fila, double y, const QVector<double> &anchos) const
@@ -278,7 +287,7 @@ void tInformeGrid::pintarFila(QPainter &p, int fila, double y, const QVector<dou
     if (tipo == int(tTipoFilaAgrupada::Grupo)) {
         const int nivel = m_modelo->data(primera, RolNivelGrupo).toInt();
         const QRectF celda(m_pagina.left(), y, total, alto);
-        p.fillRect(celda, QColor(0xF2, 0xF2, 0xF2));
+        p.fillRect(celda, m_textos.colores.grupo);
         p.drawRect(celda);
         p.save();
         p.setFont(negrita(m_textos.fuente));
@@ -311,26 +320,66 @@ void tInformeGrid::pintarFila(QPainter &p, int fila, double y, const QVector<dou
     p.restore();
 }
 
-void tInformeGrid::pintarTotales(QPainter &p, double y, const QVector<double> &anchos) const
-{
-    const double alto = AltoTotales * m_altoLinea;
-    const double relleno = Relleno * m_altoLinea;
-    p.save();
-    p.setFont(negrita(m_textos.fuente));
-    double x = m_pagina.left();
-    for (int i = 0; i < anchos.size(); ++i) {
-        const QRectF celda(x, y, anchos[i], alto);
-        p.fillRect(celda, QColor(0xEC, 0xEC, 0xEC));
-        p.drawRect(celda);
-        p.drawText(celda.adjusted(relleno, 0, -relleno, 0), Qt::AlignRight | Qt::AlignVCenter, m_totales[i]);
-        x += anchos[i];
-    }
-    p.restore();
-}
-
 QPageLayout Pagina_Informe_Defecto()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+void tInforme::Paginar(const QPainter &pintor, const QRectF &pagina)
+{
+    m_pagina = pagina;
+    m_altoLinea = QFontMetricsF(m_textos.fuente, pintor.device()).height();
+    repartir(pintor);
+}
+
+void tInforme::Pintar_Pagina(QPainter &p, int numero) const
+{
+    if (numero < 0 || numero >= m_paginas)
+        return;
+    p.save();
+    p.setFont(m_textos.fuente);
+    p.setPen(Qt::black);
+    pintarCabeceraPagina(p);
+    if (numero == 0)
+        pintarTitulo(p);
+    pintarCuerpo(p, numero, arribaCuerpo(numero));
+    pintarPiePagina(p, numero);
+    p.restore();
+}
+
+double tInforme::altoTitulo() const
+{
+    return m_textos.titulo.isEmpty() ? 0.0 : AltoTitulo * m_altoLinea;
+}
+
+double tInforme::arribaCuerpo(int numero) const
+{
+    return m_pagina.top() + AltoCabeceraPagina * m_altoLinea + (numero == 0 ? altoTitulo() : 0.0);
+}
+
+int tInforme::paginasPara(int elementos, int primera, int porPagina)
+{
+    if (elementos <= primera)
+        return 1;
+    return 1 + (elementos - primera + porPagina - 1) / porPagina;
+}
+
+tInforme::tTramo tInforme::tramoPagina(int numero, int elementos, int primera, int porPagina)
+{
+    const int desde = numero == 0 ? 0 : primera + (numero - 1) * porPagina;
+    const int hasta = desde + (numero == 0 ? primera : porPagina);
+    return {qMin(desde, elementos), qMin(hasta, elementos)};
+}
+
+void tInforme::pintarTitulo(QPainter &p) const
+{
+    if (m_textos.titulo.isEmpty())
+        return;
+    p.save();
+    p.setFont(fuenteTitulo(m_textos.fuente));
+    p.drawText(QRectF(m_pagina.left(), m_pagina.top() + AltoCabeceraPagina * m_altoLinea, m_pagina.width(), altoTitulo()), Qt::AlignHCenter | Qt::AlignVCenter,
+               m_textos.titulo);
+    p.restore();
 }
 
 void tInforme::pintarCabeceraPagina(QPainter &p) const
@@ -462,6 +511,8 @@ tTextosInforme Textos_Informe(const QAbstractItemView *grid, const QString &titu
     if (t.cabeceraIzquierda.isEmpty())
         t.cabeceraIzquierda = t.titulo;
     t.fuente = Aspecto_Ventanas().fuenteImpresion;
+    if (grid)
+        t.colores = Colores_Informe(grid->palette());
     return t;
 }
 

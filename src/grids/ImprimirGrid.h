@@ -6,6 +6,7 @@
 // The report is shown in a print preview with the added command that saves it as PDF, printed
 // through the print dialog, or written straight into a PDF file.
 
+#include <QColor>
 #include <QDateTime>
 #include <QFont>
 #include <QModelIndex>
@@ -23,6 +24,7 @@ class QAbstractItemView;
 class QAction;
 class QPagedPaintDevice;
 class QPainter;
+class QPalette;
 class QPrintPreviewDialog;
 class QPrinter;
 
@@ -39,6 +41,24 @@ bool Confirmar_Impresion(qint64 registros);
 // "Page 3 of 12".
 QString Texto_Numero_Pagina(int pagina, int total);
 
+// The fills of a printed report.  They are the screen grid's colours of the skin (see
+// Colores_Informe); these light greys stand when a report is made without a palette.
+struct tColoresInforme
+{
+    QColor titulos = QColor(0xE4, 0xE4, 0xE4); // column captions
+    QColor grupo = QColor(0xF2, 0xF2, 0xF2);   // group rows and card captions
+    QColor totales = QColor(0xEC, 0xEC, 0xEC); // the totals under the last row
+};
+// Lightness (0 to 1) that the darkest fill of a report keeps at least, so that a dark skin
+// neither wastes ink nor hides the black print.
+inline constexpr double ClaridadMinimaImpresion = 0.8;
+// The fills of a report from the colours the screen's grid takes from `paleta` (Colores_Grid):
+// the column captions those of the darker end of the group band, group rows and card captions
+// the middle of the band, the totals the footer's.  When the darkest of them is darker than the
+// least printable lightness, all are faded toward white by the same share: hues and the order
+// from dark to light stay, and the darkest reaches that lightness.
+tColoresInforme Colores_Informe(const QPalette &paleta);
+
 struct tTextosInforme
 {
     QString titulo;            // report title, first page only
@@ -47,15 +67,16 @@ struct tTextosInforme
     QString pieIzquierdo;
     QDateTime momento = QDateTime::currentDateTime();
     QFont fuente;              // the font for printed lists
+    tColoresInforme colores;   // fills, from the skin of the printed view
 };
 
 // The paper of a report unless it is given another: A4 portrait with 12 mm margins.
 QPageLayout Pagina_Informe_Defecto();
 
 // What every printed report shares: its texts and paper, the page header (left and right
-// texts over a rule) and footer (left text, "Page N of M", date and time), and painting its
-// pages on a printer or into a PDF file.  A report lays itself out on a page and paints one
-// page at a time.
+// texts over a rule), the title on the first page, the footer (left text, "Page N of M", date and
+// time), and painting its pages on a printer or into a PDF file.  A report lays its body out on
+// the pages and paints the body of one page at a time.
 class tInforme
 {
 public:
@@ -63,9 +84,10 @@ public:
     virtual ~tInforme() = default;
 
     // Lays the report out on pages of `pagina` (device coordinates of `pintor`'s device).
-    virtual void Paginar(const QPainter &pintor, const QRectF &pagina) = 0;
-    // Paints page `numero` (0-based) into the rectangle given to Paginar.
-    virtual void Pintar_Pagina(QPainter &pintor, int numero) const = 0;
+    void Paginar(const QPainter &pintor, const QRectF &pagina);
+    // Paints page `numero` (0-based) into the rectangle given to Paginar: the page header, the
+    // title on the first page, the page's part of the body and the page footer.
+    void Pintar_Pagina(QPainter &pintor, int numero) const;
     int Num_Paginas() const { return m_paginas; }
 
     // Paints every page on a paged device (a printer or a PDF writer), one page after another.
@@ -78,14 +100,44 @@ public:
     void Fijar_Pagina(const QPageLayout &papel) { m_papel = papel; }
 
 protected:
-    void pintarCabeceraPagina(QPainter &p) const;
-    void pintarPiePagina(QPainter &p, int numero) const;
+    // Heights of the page header, the page footer and the title, in lines of the report font.
+    static constexpr double AltoCabeceraPagina = 1.8;
+    static constexpr double AltoPiePagina = 1.8;
+    static constexpr double AltoTitulo = 2.2;
+
+    // The first element of a page and one past its last.
+    struct tTramo
+    {
+        int desde = 0;
+        int hasta = 0;
+    };
+
+    // Lays the body out once the page rectangle and the line height are known; sets m_paginas.
+    virtual void repartir(const QPainter &pintor) = 0;
+    // Paints the body of page `numero` from `arriba` down.
+    virtual void pintarCuerpo(QPainter &p, int numero, double arriba) const = 0;
+
+    // Height of the title on the first page (none without a title).
+    double altoTitulo() const;
+    // Where the body of page `numero` starts: under the page header, and on the first page under
+    // the title.
+    double arribaCuerpo(int numero) const;
+    // Pages for `elementos` when the first page holds `primera` and every further one `porPagina`
+    // (one page when there are none).
+    static int paginasPara(int elementos, int primera, int porPagina);
+    // The elements of page `numero` in that layout.
+    static tTramo tramoPagina(int numero, int elementos, int primera, int porPagina);
 
     tTextosInforme m_textos;
     QPageLayout m_papel = Pagina_Informe_Defecto();
     QRectF m_pagina;         // the page rectangle of the last layout
     double m_altoLinea = 0;  // one line of the report font on the device
     int m_paginas = 0;
+
+private:
+    void pintarCabeceraPagina(QPainter &p) const;
+    void pintarTitulo(QPainter &p) const;
+    void pintarPiePagina(QPainter &p, int numero) const;
 };
 
 // The report of one view.  Rows are read from the view's model as pages are painted, so a long
@@ -95,14 +147,16 @@ class tInformeGrid : public tInforme
 public:
     tInformeGrid(const QAbstractItemView *vista, const tTextosInforme &textos);
 
-    void Paginar(const QPainter &pintor, const QRectF &pagina) override;
     int Num_Filas() const { return m_numFilas; }
-    void Pintar_Pagina(QPainter &pintor, int numero) const override;
 
     QStringList Titulos() const;
 
     // Widens the first column (the row headers of a record panel).
     void Ensanchar_Primera_Columna(double factor);
+
+protected:
+    void repartir(const QPainter &pintor) override;
+    void pintarCuerpo(QPainter &p, int numero, double arriba) const override;
 
 private:
     // A row of a tree (a record panel's categories and rows); flat lists need no copy.
@@ -118,7 +172,10 @@ private:
     QModelIndex indiceFila(int fila, int columna) const;
     double pintarTitulosColumnas(QPainter &p, double y, const QVector<double> &anchos) const;
     void pintarFila(QPainter &p, int fila, double y, const QVector<double> &anchos) const;
-    void pintarTotales(QPainter &p, double y, const QVector<double> &anchos) const;
+    // A band of bold cells across the columns at `y`, filled with `fondo`: the captions or the
+    // totals.
+    void pintarBanda(QPainter &p, double y, double alto, const QVector<double> &anchos, const QColor &fondo,
+                     const QStringList &textos, const QVector<Qt::Alignment> &alineacion) const;
     QVector<double> anchosEnPagina() const;
 
     const QAbstractItemView *m_vista;

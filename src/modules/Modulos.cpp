@@ -12,6 +12,7 @@
 #include "media/Rtf.h"
 #include "media/VistaHojaCalc.h"
 #include "modules/BdPpal.h"
+#include "modules/PiezasListas.h"
 #include "modules/Fotos.h"
 #include "modules/Mascotas.h"
 #include "settings/AlmacenOpciones.h"
@@ -207,20 +208,7 @@ void tFormModulo::construir(const QVector<tColumnaLista> &columnasGrid)
 
 QWidget *tFormModulo::crearBarraTitulo()
 {
-    auto *barra = new QToolBar(this);
-    barra->setObjectName(QStringLiteral("dxBarTitulo"));
-    auto *titulo = new QLabel(barra);
-    titulo->setObjectName(QStringLiteral("dxBarStaticTitulo"));
-    auto *espacio = new QWidget(barra);
-    espacio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *fecha = new QLabel(barra);
-    fecha->setObjectName(QStringLiteral("dxBarStaticFecha"));
-    auto *numero = new QLabel(barra);
-    numero->setObjectName(QStringLiteral("PanelNumReg"));
-    for (QWidget *w : {static_cast<QWidget *>(titulo), espacio, static_cast<QWidget *>(fecha),
-                       static_cast<QWidget *>(numero)})
-        barra->addWidget(w);
-    return barra;
+    return Crear_Barra_Titulo(this, true);
 }
 
 // The record actions, designed with their Spanish captions (the language table translates them).
@@ -315,19 +303,7 @@ QWidget *tFormModulo::crearBarraFiltros()
 
 QVector<tColumnaGrid> tFormModulo::columnas(const QVector<tColumnaLista> &campos) const
 {
-    QVector<tColumnaGrid> r;
-    for (const tColumnaLista &col : campos) {
-        tColumnaGrid c;
-        c.nombreCampo = col.campo;
-        c.visible = col.visible;
-        if (Dataset())
-            if (tCampo *campo = Dataset()->Buscar_Campo(col.campo)) {
-                c.tipo = campo->tipo();
-                c.calculado = campo->calculado();
-            }
-        r << c;
-    }
-    return r;
+    return Columnas_Grid(campos, Dataset());
 }
 
 // ---------------------------------------------------------------------------------------------

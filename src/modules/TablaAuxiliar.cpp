@@ -1,13 +1,12 @@
 #include "modules/TablaAuxiliar.h"
 
-#include "grids/ImprimirGrid.h"
-
 #include "data/Dataset.h"
 #include "data/EstructuraBd.h"
 #include "data/ModuloDatos.h"
 #include "grids/ImprimirGrid.h"
 #include "grids/ModeloGrid.h"
 #include "grids/UtilDevExpress.h"
+#include "modules/PiezasListas.h"
 #include "settings/AlmacenOpciones.h"
 #include "settings/Idioma.h"
 #include "shell/Comun.h"
@@ -134,18 +133,7 @@ tFormTablaAuxiliar::tFormTablaAuxiliar(QWidget *propietario, int funcion, const 
     m_disposicion->addWidget(crearBarraTitulo());
     m_disposicion->addWidget(crearBarraEdicion());
 
-    QVector<tColumnaGrid> cols;
-    for (const tColumnaLista &c : columnas) {
-        tColumnaGrid g;
-        g.nombreCampo = c.campo;
-        g.visible = c.visible;
-        if (Dataset())
-            if (tCampo *campo = Dataset()->Buscar_Campo(c.campo)) {
-                g.tipo = campo->tipo();
-                g.calculado = campo->calculado();
-            }
-        cols << g;
-    }
+    const QVector<tColumnaGrid> cols = Columnas_Grid(columnas, Dataset());
     m_modelo = new tModeloGrid(this);
     m_modelo->fijarColumnas(cols);
     m_modelo->fijarDataset(Dataset());
@@ -162,18 +150,7 @@ tFormTablaAuxiliar::~tFormTablaAuxiliar() = default;
 
 QWidget *tFormTablaAuxiliar::crearBarraTitulo()
 {
-    auto *barra = new QToolBar(this);
-    barra->setObjectName(QStringLiteral("dxBarTitulo"));
-    auto *titulo = new QLabel(barra);
-    titulo->setObjectName(QStringLiteral("dxBarStaticTitulo"));
-    auto *espacio = new QWidget(barra);
-    espacio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *numero = new QLabel(barra);
-    numero->setObjectName(QStringLiteral("PanelNumReg"));
-    barra->addWidget(titulo);
-    barra->addWidget(espacio);
-    barra->addWidget(numero);
-    return barra;
+    return Crear_Barra_Titulo(this, false);
 }
 
 // The record actions, designed with their Spanish captions (the language table translates them).

@@ -10,7 +10,6 @@
 #include "shell/Programa.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +41,7 @@ T *componente(QWidget *padre, const char *nombre, const QString &texto = QString
 
 } // namespace
 
-TFormHacerBackup::TFormHacerBackup(QWidget *propietario) : tFormBase<QDialog>(propietario)
+TFormHacerBackup::TFormHacerBackup(QWidget *propietario) : tDialogoBackup(propietario)
 {
     setObjectName(QStringLiteral("FormHacerBackup"));
     setWindowTitle(QStringLiteral("Copia de seguridad"));
@@ -68,8 +67,6 @@ void TFormHacerBackup::prepararControles()
     ImgCandado = componente<QLabel>(this, "ImgCandado");
     LblCandado = componente<QLabel>(this, "LblCandado");
     LblUltimoBackup = componente<QLabel>(this, "LblUltimoBackup");
-    BarraProgreso = componente<QProgressBar>(this, "BarraProgreso");
-    BarraProgreso->setRange(0, 100);
     BtnAceptar = componente<QPushButton>(this, "BtnAceptar", QStringLiteral("&Aceptar"));
     BtnAceptar->setDefault(true);
     BtnCancelar = componente<QPushButton>(this, "BtnCancelar", QStringLiteral("&Cancelar"));
@@ -101,16 +98,12 @@ void TFormHacerBackup::prepararControles()
     connect(BtnCarpeta, &QToolButton::clicked, this, [this] { elegirCarpeta(); });
     connect(BtnAceptar, &QPushButton::clicked, this, &TFormHacerBackup::accept);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFormHacerBackup::reject);
-    EdtCarpeta->installEventFilter(this);
-    m_archivo.OnProgress = [this](TBackupFile &, const QString &, TPercentage porcentaje, bool &) {
-        BarraProgreso->setValue(porcentaje);
-        Procesar_Mensajes_Pendientes();
-    };
+    Elegir_Con_Doble_Clic(EdtCarpeta, [this] { elegirCarpeta(); });
 }
 
 void TFormHacerBackup::showEvent(QShowEvent *evento)
 {
-    tFormBase<QDialog>::showEvent(evento);
+    tDialogoBackup::showEvent(evento);
     const trOpciones &o = Opciones();
     EdtCarpeta->setText(o.DirBackup);
     const bool fijo = o.ParamVentanas && o.NombreBackupFijo == 1;
@@ -133,13 +126,6 @@ QString TFormHacerBackup::Fichero_Destino() const
 void TFormHacerBackup::actualizarNombre()
 {
     LblFichero->setText(Nombre_Fichero_Backup(RbNombreFijo->isChecked(), QDate::currentDate()));
-}
-
-bool TFormHacerBackup::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (objeto == EdtCarpeta && evento->type() == QEvent::MouseButtonDblClick && !m_ocupado)
-        elegirCarpeta();
-    return tFormBase<QDialog>::eventFilter(objeto, evento);
 }
 
 void TFormHacerBackup::elegirCarpeta()
@@ -224,20 +210,6 @@ void TFormHacerBackup::accept()
         hacerBackup(destino);
     }
     QDialog::accept();
-}
-
-void TFormHacerBackup::reject()
-{
-    if (!m_ocupado)
-        QDialog::reject();
-}
-
-void TFormHacerBackup::closeEvent(QCloseEvent *evento)
-{
-    if (m_ocupado)
-        evento->ignore();
-    else
-        tFormBase<QDialog>::closeEvent(evento);
 }
 
 bool Rechazar_Backup_Multiusuario()

@@ -3,21 +3,17 @@
 // backup and the date of the last one; OK writes the archive of the data folder with the
 // databases closed meanwhile.
 
-#include "safety/backup.h"
-#include "shell/FormBase.h"
-
-#include <QDialog>
+#include "safety/DialogoBackup.h"
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
 
 namespace vandolin {
 
-class TFormHacerBackup : public tFormBase<QDialog>
+class TFormHacerBackup : public tDialogoBackup
 {
     Q_OBJECT
 
@@ -26,7 +22,6 @@ public:
 
     // The file the backup writes (folder edit joined with the file name).
     QString Fichero_Destino() const;
-    bool Ocupado() const { return m_ocupado; }
     TBackupFile &Archivo() { return m_archivo; }
 
     QLineEdit *EdtCarpeta;
@@ -37,18 +32,14 @@ public:
     QLabel *ImgCandado;
     QLabel *LblCandado;
     QLabel *LblUltimoBackup;
-    QProgressBar *BarraProgreso;
     QPushButton *BtnAceptar;
     QPushButton *BtnCancelar;
 
 public slots:
     void accept() override;
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void prepararControles();
@@ -56,9 +47,6 @@ private:
     void elegirCarpeta();
     bool prepararCarpeta(const QString &carpeta);
     bool hacerBackup(const QString &destino);
-
-    TBackupFile m_archivo;
-    bool m_ocupado = false;
 };
 
 // Opens the backup dialog modally (in a multi-user install: the warning that backups are the

@@ -10,7 +10,6 @@
 #include "shell/Interaccion.h"
 #include "shell/Programa.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,7 +31,7 @@ QString extensionBackup() { return QStringLiteral(".bck"); }
 
 } // namespace
 
-TFormRestaurarBackup::TFormRestaurarBackup(QWidget *propietario) : tFormBase<QDialog>(propietario)
+TFormRestaurarBackup::TFormRestaurarBackup(QWidget *propietario) : tDialogoBackup(propietario)
 {
     setObjectName(QStringLiteral("FormRestaurarBackup"));
     setWindowTitle(QStringLiteral("Restaurar copia de seguridad"));
@@ -55,9 +54,6 @@ void TFormRestaurarBackup::prepararControles()
     LblInfo = new QLabel(this);
     LblInfo->setObjectName(QStringLiteral("LblInfo"));
     LblInfo->setWordWrap(true);
-    BarraProgreso = new QProgressBar(this);
-    BarraProgreso->setObjectName(QStringLiteral("BarraProgreso"));
-    BarraProgreso->setRange(0, 100);
     BtnRestaurar = new QPushButton(QStringLiteral("&Restaurar"), this);
     BtnRestaurar->setObjectName(QStringLiteral("BtnRestaurar"));
     BtnRestaurar->setDefault(true);
@@ -83,16 +79,12 @@ void TFormRestaurarBackup::prepararControles()
     connect(BtnFichero, &QToolButton::clicked, this, [this] { elegirFichero(); });
     connect(BtnRestaurar, &QPushButton::clicked, this, &TFormRestaurarBackup::accept);
     connect(BtnCancelar, &QPushButton::clicked, this, &TFormRestaurarBackup::reject);
-    EdtFichero->installEventFilter(this);
-    m_archivo.OnProgress = [this](TBackupFile &, const QString &, TPercentage porcentaje, bool &) {
-        BarraProgreso->setValue(porcentaje);
-        Procesar_Mensajes_Pendientes();
-    };
+    Elegir_Con_Doble_Clic(EdtFichero, [this] { elegirFichero(); });
 }
 
 void TFormRestaurarBackup::showEvent(QShowEvent *evento)
 {
-    tFormBase<QDialog>::showEvent(evento);
+    tDialogoBackup::showEvent(evento);
     m_passwordBackup.clear();
     const trOpciones &o = Opciones();
     QPalette paleta = LblUltimoBackup->palette();
@@ -111,13 +103,6 @@ void TFormRestaurarBackup::showEvent(QShowEvent *evento)
                                     "replaced by the information contained in the backup file.\n\nBe sure to restore the "
                                     "more recent data."));
     BtnRestaurar->setEnabled(!EdtFichero->text().trimmed().isEmpty());
-}
-
-bool TFormRestaurarBackup::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (objeto == EdtFichero && evento->type() == QEvent::MouseButtonDblClick && !m_ocupado)
-        elegirFichero();
-    return tFormBase<QDialog>::eventFilter(objeto, evento);
 }
 
 void TFormRestaurarBackup::elegirFichero()
@@ -203,20 +188,6 @@ void TFormRestaurarBackup::accept()
         restaurar(fichero);
     }
     QDialog::accept();
-}
-
-void TFormRestaurarBackup::reject()
-{
-    if (!m_ocupado)
-        QDialog::reject();
-}
-
-void TFormRestaurarBackup::closeEvent(QCloseEvent *evento)
-{
-    if (m_ocupado)
-        evento->ignore();
-    else
-        tFormBase<QDialog>::closeEvent(evento);
 }
 
 bool Restaurar_Backup(QWidget *propietario)

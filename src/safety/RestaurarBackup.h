@@ -3,27 +3,22 @@
 // exists), the warning, and Restore, which checks the archive (exists, title, access, date)
 // and restores it over the data folder with the databases closed meanwhile.
 
-#include "safety/backup.h"
-#include "shell/FormBase.h"
-
-#include <QDialog>
+#include "safety/DialogoBackup.h"
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace vandolin {
 
-class TFormRestaurarBackup : public tFormBase<QDialog>
+class TFormRestaurarBackup : public tDialogoBackup
 {
     Q_OBJECT
 
 public:
     explicit TFormRestaurarBackup(QWidget *propietario = nullptr);
 
-    bool Ocupado() const { return m_ocupado; }
     // The restore replaced the data folder's files (the dialog then closed with OK).
     bool Restaurado() const { return m_restaurado; }
     // The table password typed for the backup (empty: none was needed).
@@ -33,18 +28,14 @@ public:
     QLineEdit *EdtFichero;
     QToolButton *BtnFichero;
     QLabel *LblInfo;
-    QProgressBar *BarraProgreso;
     QPushButton *BtnRestaurar;
     QPushButton *BtnCancelar;
 
 public slots:
     void accept() override;
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void prepararControles();
@@ -52,10 +43,8 @@ private:
     bool comprobarBackup(const QString &fichero);
     void restaurar(const QString &fichero);
 
-    TBackupFile m_archivo;
     QString m_titulo;
     QString m_passwordBackup;
-    bool m_ocupado = false;
     bool m_restaurado = false;
 };
 

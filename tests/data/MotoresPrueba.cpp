@@ -11,38 +11,7 @@ using namespace vandolin;
 
 namespace pruebas {
 
-int codigoDe(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const vandolin::tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
-
 namespace {
-
-bool hayServidor(QString &motivo)
-{
-    if (qEnvironmentVariableIsSet("VANDOLIN_PG_PORT"))
-        return true;
-    motivo = QStringLiteral("no PostgreSQL test server (run scripts/pg-test-server.sh, or scripts/test.sh)");
-    return false;
-}
-
-tParametrosPostgres parametros(const QString &base)
-{
-    tParametrosPostgres p;
-    p.servidor = qEnvironmentVariable("VANDOLIN_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
-    p.usuario = qEnvironmentVariable("VANDOLIN_PG_USER");
-    p.clave = qEnvironmentVariable("VANDOLIN_PG_PASSWORD");
-    p.baseDatos = base;
-    p.modoSsl = QStringLiteral("disable");
-    return p;
-}
 
 // One test database per test program, dropped when the program ends.
 QString basePruebas()
@@ -50,13 +19,13 @@ QString basePruebas()
     static QString nombre;
     if (nombre.isEmpty()) {
         nombre = QStringLiteral("vandolin_prueba_%1").arg(QCoreApplication::applicationPid());
-        tConexionPostgres admin(parametros(QStringLiteral("postgres")));
+        tConexionPostgres admin(Parametros_Servidor(QStringLiteral("postgres")));
         admin.ejecutar(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(nombre));
         admin.ejecutar(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
                                       "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'").arg(nombre));
         std::atexit([] {
             try {
-                tConexionPostgres admin(parametros(QStringLiteral("postgres")));
+                tConexionPostgres admin(Parametros_Servidor(QStringLiteral("postgres")));
                 admin.ejecutar(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nombre));
             } catch (...) {
             }
@@ -67,7 +36,7 @@ QString basePruebas()
 
 std::unique_ptr<tConexionBd> conectarPostgres(const QString &esquema)
 {
-    auto c = std::make_unique<tConexionPostgres>(parametros(basePruebas()));
+    auto c = std::make_unique<tConexionPostgres>(Parametros_Servidor(basePruebas()));
     c->ejecutar(QStringLiteral("SET search_path TO %1").arg(esquema));
     return c;
 }
@@ -103,15 +72,12 @@ tDefTabla Tabla_Prueba(const QString &nombre)
 void PruebaMotores::SetUp()
 {
     if (GetParam() == Motor::Postgres) {
-        QString motivo;
-        if (!hayServidor(motivo)) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << motivo.toStdString();
-            GTEST_SKIP() << motivo.toStdString();
-        }
+        Exigir_Servidor();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         static int cuenta = 0;
         m_esquema = QStringLiteral("p%1").arg(++cuenta);
-        tConexionPostgres admin(parametros(basePruebas()));
+        tConexionPostgres admin(Parametros_Servidor(basePruebas()));
         admin.ejecutar(QStringLiteral("CREATE SCHEMA %1").arg(m_esquema));
     } else {
         m_carpeta = std::make_unique<CarpetaTemporal>();
@@ -124,7 +90,7 @@ void PruebaMotores::TearDown()
 {
     m_bd.reset();
     if (!m_esquema.isEmpty()) {
-        tConexionPostgres admin(parametros(basePruebas()));
+        tConexionPostgres admin(Parametros_Servidor(basePruebas()));
         admin.ejecutar(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_esquema));
     }
     m_carpeta.reset();

@@ -5,6 +5,7 @@
 // those variables the PostgreSQL cases are skipped, except under CI, where that is a failure.
 
 #include "data/ConexionBd.h"
+#include "data/ServidorPostgresPrueba.h"
 #include "data/TiposBd.h"
 #include "support/Fixtures.h"
 
@@ -22,9 +23,6 @@ std::string Nombre_Motor(const ::testing::TestParamInfo<Motor> &info);
 
 // The table most cases use: one field of every type, a case-insensitive unique name.
 vandolin::tDefTabla Tabla_Prueba(const QString &nombre = QStringLiteral("BdPrueba"));
-
-// The engine code of the database error the action raises, or -1 when it raises none.
-int codigoDe(const std::function<void()> &accion);
 
 class PruebaMotores : public ::testing::TestWithParam<Motor>
 {

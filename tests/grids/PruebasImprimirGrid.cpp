@@ -1,17 +1,23 @@
 // Printing of grids: the question above the record limit, the pages of a report (title on the
 // first page only, totals after the last row, "Page N of M"), what the PDF holds (read back with
 // pdftotext and pdfinfo), a record panel's wider row headers for the print only, and the PDF
-// command of the preview with its overwrite question and remembered folder.
+// command of the preview with its overwrite question and remembered folder; the fills of a
+// printed grid or card report follow the skin of the view, lightened to print.
 
 #include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
 
+#include "grids/Agrupacion.h"
+#include "grids/ImprimirFichas.h"
 #include "grids/ImprimirGrid.h"
 #include "grids/UtilDevExpress.h"
 #include "settings/AlmacenOpciones.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
@@ -307,4 +313,113 @@ TEST_F(PruebasImprimirGrid, UnaHojaDeCalculoSeImprimeEnElPapelDeSuConfiguracion)
         EXPECT_TRUE(Imprimir_cxSpreadSheet(hoja, QString(), false));
         EXPECT_EQ(datoPdf(m_ficheroElegido, QStringLiteral("Page size:")), c.tamano);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The colours of printed reports
+
+namespace {
+
+QPalette paletaPiel(const QColor &boton, const QColor &ventana)
+{
+    QPalette p;
+    p.setColor(QPalette::Button, boton);
+    p.setColor(QPalette::Window, ventana);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::white);
+    return p;
+}
+
+// A grouped list: one group row over two records, and a total under them.
+std::unique_ptr<QStandardItemModel> listaAgrupada()
+{
+    auto m = std::make_unique<QStandardItemModel>(3, 2);
+    m->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Weight")});
+    for (int c = 0; c < 2; ++c) {
+        auto *grupo = new QStandardItem;
+        grupo->setData(int(tTipoFilaAgrupada::Grupo), RolTipoFila);
+        grupo->setData(0, RolNivelGrupo);
+        grupo->setData(QStringLiteral("Species: Dog"), RolTextoGrupo);
+        m->setItem(0, c, grupo);
+    }
+    m->setItem(1, 0, new QStandardItem(QStringLiteral("Coco")));
+    m->setItem(2, 0, new QStandardItem(QStringLiteral("Toby")));
+    return m;
+}
+
+// How many pixels of the first page of `informe` have exactly `color`.
+int pixelesDeColor(tInforme &informe, const QColor &color)
+{
+    QImage pagina(700, 900, QImage::Format_RGB32);
+    pagina.fill(Qt::white);
+    {
+        QPainter p(&pagina);
+        informe.Paginar(p, QRectF(0, 0, pagina.width(), pagina.height()));
+        informe.Pintar_Pagina(p, 0);
+    }
+    int n = 0;
+    for (int y = 0; y < pagina.height(); ++y)
+        for (int x = 0; x < pagina.width(); ++x)
+            n += pagina.pixelColor(x, y) == color ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(PruebasColoresInforme, LasFilasDeGrupoYLosTitulosSeRellenanConLosColoresDeLaPiel)
+{
+    struct Caso
+    {
+        const char *piel;
+        QColor boton, ventana;
+    };
+    const Caso casos[] = {
+        {"dark blue", QColor(0x10, 0x30, 0x70), QColor(0x0C, 0x1C, 0x3C)},
+        {"light green", QColor(0xE4, 0xF0, 0xDC), QColor(0xF0, 0xF6, 0xEC)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.piel);
+        auto modelo = listaAgrupada();
+        QTableView vista;
+        vista.setModel(modelo.get());
+        vista.setPalette(paletaPiel(c.boton, c.ventana));
+        const tTextosInforme textos = Textos_Informe(&vista, QStringLiteral("Pets"));
+        const tColoresInforme &colores = textos.colores;
+
+        // The group row keeps the skin's hue, light enough to print; captions are not lighter.
+        EXPECT_NEAR(colores.grupo.hslHueF(), c.boton.hslHueF(), 0.05);
+        EXPECT_NE(colores.grupo.red(), colores.grupo.blue()) << "not a neutral grey";
+        EXPECT_GE(colores.titulos.lightnessF(), ClaridadMinimaImpresion - 0.005);
+        EXPECT_LE(colores.titulos.lightness(), colores.grupo.lightness());
+        if (c.boton.lightnessF() >= ClaridadMinimaImpresion) {
+            // A light skin prints its own band colour.
+            EXPECT_NEAR(colores.grupo.red(), c.boton.red(), 3);
+            EXPECT_NEAR(colores.grupo.green(), c.boton.green(), 3);
+            EXPECT_NEAR(colores.grupo.blue(), c.boton.blue(), 3);
+        }
+
+        // The painted page fills the group row and the captions with those colours, and no
+        // longer with the fixed greys (the edges of black text may hit a grey pixel or two).
+        tInformeGrid informe(&vista, textos);
+        const int anchoFilas = 2 * vista.horizontalHeader()->defaultSectionSize();
+        EXPECT_GT(pixelesDeColor(informe, colores.grupo), anchoFilas * 8);
+        EXPECT_GT(pixelesDeColor(informe, colores.titulos), anchoFilas * 8);
+        EXPECT_LT(pixelesDeColor(informe, QColor(0xF2, 0xF2, 0xF2)), anchoFilas / 4);
+        EXPECT_LT(pixelesDeColor(informe, QColor(0xE4, 0xE4, 0xE4)), anchoFilas / 4);
+    }
+}
+
+TEST(PruebasColoresInforme, LaCabeceraDeLasFichasImpresasTomaElColorDeLaPiel)
+{
+    auto modelo = listaAgrupada();
+    QTableView vista;
+    vista.setModel(modelo.get());
+    vista.setPalette(paletaPiel(QColor(0x50, 0x1E, 0x1E), QColor(0x30, 0x14, 0x14)));
+    const tTextosInforme textos = Textos_Informe(&vista, QStringLiteral("Album"));
+    tDisenoFichas diseno;
+    diseno.columnaTitulo = 0;
+    diseno.columnasCampos = {1};
+    tInformeFichas informe(modelo.get(), diseno, textos);
+    EXPECT_GT(pixelesDeColor(informe, textos.colores.grupo), 3 * 100) << "three card captions";
+    EXPECT_LT(pixelesDeColor(informe, QColor(0xE4, 0xE4, 0xE4)), 100) << "no caption band of the fixed grey";
 }

@@ -17,16 +17,6 @@ using namespace vandolin;
 namespace pruebas {
 namespace {
 
-int codigo(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
 QString mensaje(const std::function<void()> &accion)
 {
     try {
@@ -42,7 +32,6 @@ qint64 cuenta(tConexionBd &bd, const QString &sql, const QVariantList &p = {})
     return bd.ejecutar(sql, p).Escalar().toLongLong();
 }
 
-const tFlagsUsuarioRed SoloCrear{false, false, true, false, false, false};
 const tFlagsUsuarioRed Auxiliares{false, true, false, false, false, false};
 const tFlagsUsuarioRed Administrador{true, false, false, false, false, false};
 
@@ -70,7 +59,7 @@ TEST_F(PruebaAdminServidor, ElServidorCompruebaLaClaveYLaTablaNoLaGuarda)
     const QString clave = QStringLiteral("S3creta'x\"");
     Crear_Usuario(ana, SoloCrear, clave);
     EXPECT_NO_THROW(Como(ana, clave));
-    EXPECT_EQ(codigo([&] { Como(ana, QStringLiteral("otra")); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
+    EXPECT_EQ(codigoDe([&] { Como(ana, QStringLiteral("otra")); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
     const QString filas = m_admin->ejecutar(QStringLiteral("SELECT string_agg(row_to_json(u)::text, '') FROM BdRedUsuarios u"))
                               .Escalar().toString();
     EXPECT_TRUE(filas.contains(ana));
@@ -91,13 +80,13 @@ TEST_F(PruebaAdminServidor, SoloCrearInsertaEnLosModulosYNoTocaLasTablasAuxiliar
                                  {QStringLiteral("Vacuna"), mascota}));
     EXPECT_NO_THROW(bd->insertar(QStringLiteral("BdBlobs"), {QStringLiteral("pFuncion"), QStringLiteral("pRegistro")}, {1, mascota}));
     const int prohibido = CodigoErrorBd::OperacionNoAutorizada;
-    EXPECT_EQ(codigo([&] { bd->ejecutar(QStringLiteral("UPDATE BdMascotas SET sNombre = 'x'")); }), prohibido);
-    EXPECT_EQ(codigo([&] { bd->ejecutar(QStringLiteral("DELETE FROM BdMascotas")); }), prohibido);
+    EXPECT_EQ(codigoDe([&] { bd->ejecutar(QStringLiteral("UPDATE BdMascotas SET sNombre = 'x'")); }), prohibido);
+    EXPECT_EQ(codigoDe([&] { bd->ejecutar(QStringLiteral("DELETE FROM BdMascotas")); }), prohibido);
     for (const char *t : {"BdEspecies", "BdRazas", "BdPaises", "BdGrupos", "BdAgenda"})
-        EXPECT_EQ(codigo([&] { bd->insertar(QString::fromLatin1(t), {QStringLiteral("sNombre")}, {QStringLiteral("Nuevo")}); }),
+        EXPECT_EQ(codigoDe([&] { bd->insertar(QString::fromLatin1(t), {QStringLiteral("sNombre")}, {QStringLiteral("Nuevo")}); }),
                   prohibido) << t;
-    EXPECT_EQ(codigo([&] { bd->ejecutar(QStringLiteral("UPDATE BdRedConfig SET sVersionMinPrograma = '0.00'")); }), prohibido);
-    EXPECT_EQ(codigo([&] { bd->ejecutar(QStringLiteral("UPDATE BdRedUsuarios SET fAdmin = true")); }), prohibido);
+    EXPECT_EQ(codigoDe([&] { bd->ejecutar(QStringLiteral("UPDATE BdRedConfig SET sVersionMinPrograma = '0.00'")); }), prohibido);
+    EXPECT_EQ(codigoDe([&] { bd->ejecutar(QStringLiteral("UPDATE BdRedUsuarios SET fAdmin = true")); }), prohibido);
     // What every user needs: reading, the change stamps and the own grid layouts.
     EXPECT_NO_THROW(bd->ejecutar(QStringLiteral("UPDATE BdRedConfig SET FechaModif1 = localtimestamp")));
     EXPECT_NO_THROW(bd->insertar(QStringLiteral("BdConfig"), {QStringLiteral("sNombre")}, {QStringLiteral("Ultima")}));
@@ -113,7 +102,7 @@ TEST_F(PruebaAdminServidor, AuxiliaresYAdministradorCambianLasTablasAuxiliares)
         EXPECT_NO_THROW(bd->insertar(QStringLiteral("BdEspecies"), {QStringLiteral("sNombre")}, {rol})) << etiqueta.toStdString();
         EXPECT_NO_THROW(bd->ejecutar(QStringLiteral("DELETE FROM BdEspecies WHERE sNombre = ?"), {rol}));
         const int esperado = flags.fAdmin ? -1 : CodigoErrorBd::OperacionNoAutorizada;
-        EXPECT_EQ(codigo([&] { bd->insertar(QStringLiteral("BdMascotas"), {QStringLiteral("sNombre")}, {rol}); }), esperado)
+        EXPECT_EQ(codigoDe([&] { bd->insertar(QStringLiteral("BdMascotas"), {QStringLiteral("sNombre")}, {rol}); }), esperado)
             << etiqueta.toStdString();
     }
 }
@@ -128,7 +117,7 @@ TEST_F(PruebaAdminServidor, CambiarDerechosCambiaLoQueElServidorPermite)
     u.direccionIP = QStringLiteral("10.1.2.3");
     Cambiar_Usuario_Red(*m_admin, u);
     auto bd = Como(ana);
-    EXPECT_EQ(codigo([&] { bd->insertar(QStringLiteral("BdMascotas"), {QStringLiteral("sNombre")}, {QStringLiteral("x")}); }),
+    EXPECT_EQ(codigoDe([&] { bd->insertar(QStringLiteral("BdMascotas"), {QStringLiteral("sNombre")}, {QStringLiteral("x")}); }),
               CodigoErrorBd::OperacionNoAutorizada);
     EXPECT_NO_THROW(bd->ejecutar(QStringLiteral("UPDATE BdMascotas SET sNombre = 'y'")));
     const tUsuarioRed leido = Usuarios_Red(*m_admin).value(0);
@@ -179,7 +168,7 @@ TEST_F(PruebaAdminServidor, QuitarUsuarioBorraFilaYRol)
     Crear_Usuario(ana, Administrador);
     Quitar_Usuario_Red(*m_admin, m_base, ana);
     EXPECT_EQ(cuenta(*m_admin, QStringLiteral("SELECT count(*) FROM BdRedUsuarios")), 0);
-    EXPECT_EQ(codigo([&] { Como(ana); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
+    EXPECT_EQ(codigoDe([&] { Como(ana); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
 }
 
 TEST_F(PruebaAdminServidor, DatosDeMuestraSoloEnTablasVacias)

@@ -29,7 +29,6 @@ constexpr int EntradasPorUsuario = 200;
 constexpr int RanuraDiario = 2;
 constexpr int FuncionDiario = 2;
 
-const tFlagsUsuarioRed Creador{false, false, true, false, false, false};
 
 // One copy of the program.
 struct Copia
@@ -139,7 +138,7 @@ protected:
         for (int i = 0; i < Usuarios; ++i) {
             Copia c;
             c.usuario = Rol(QStringLiteral("u%1").arg(i));
-            Crear_Usuario(c.usuario, Creador);
+            Crear_Usuario(c.usuario, SoloCrear);
             m_copias.push_back(std::move(c));
         }
     }

@@ -15,17 +15,6 @@ using namespace vandolin;
 namespace pruebas {
 namespace {
 
-int codigo(const std::function<void()> &accion)
-{
-    try {
-        accion();
-    } catch (const tErrorBd &e) {
-        return e.Codigo();
-    }
-    return -1;
-}
-
-const tFlagsUsuarioRed SoloCrear{false, false, true, false, false, false};
 const tFlagsUsuarioRed Administrador{true, false, true, false, false, false};
 
 // The connect procedure with a dialog that logs in with the given credentials, and the
@@ -45,11 +34,7 @@ protected:
         s.dialogo = [this](tBloqueConexion &bloque, const tOpcionesDialogoConexion &) -> std::unique_ptr<tConexionPostgres> {
             if (m_usuario.isEmpty())
                 return nullptr;
-            bloque.usuario = m_usuario;
-            bloque.password = QStringLiteral("clave1");
-            bloque.nombreOrdenador = qEnvironmentVariable("VANDOLIN_PG_HOST");
-            bloque.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
-            return Abrir_Sesion_Servidor(bloque, m_base);
+            return Entrar_Desde_Dialogo(bloque, m_usuario);
         };
         s.abrirDatos = [this](std::unique_ptr<tConexionPostgres> sesion, const QString &) {
             m_sesion = std::move(sesion);
@@ -169,11 +154,11 @@ TEST_F(PruebaConexion, ErroresDelServidorConLosCodigosDelPrograma)
     b.password = QStringLiteral("mala");
     b.direccionIP = QStringLiteral("127.000.000.001");
     b.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
-    EXPECT_EQ(codigo([&] { Abrir_Sesion_Servidor(b, m_base); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
+    EXPECT_EQ(codigoDe([&] { Abrir_Sesion_Servidor(b, m_base); }), CodigoErrorBd::UsuarioOPasswordIncorrectos);
     b.password = QStringLiteral("clave1");
-    EXPECT_EQ(codigo([&] { Abrir_Sesion_Servidor(b, m_base); }), -1); // the padded address is compacted
+    EXPECT_EQ(codigoDe([&] { Abrir_Sesion_Servidor(b, m_base); }), -1); // the padded address is compacted
     b.puerto = 1;
-    EXPECT_EQ(codigo([&] { Abrir_Sesion_Servidor(b, m_base); }), CodigoErrorBd::ServidorNoDisponible);
+    EXPECT_EQ(codigoDe([&] { Abrir_Sesion_Servidor(b, m_base); }), CodigoErrorBd::ServidorNoDisponible);
 }
 
 TEST_F(PruebaConexion, DerechosDelUsuarioConectado)
@@ -209,7 +194,7 @@ TEST_F(PruebaConexion, DosUsuariosBloqueandoElMismoRegistro)
         tBloqueoRegistroRed bloqueo(*a, QStringLiteral("BdMascotas"), 7);
         QElapsedTimer reloj;
         reloj.start();
-        EXPECT_EQ(codigo([&] { Bloquear_Registro_Red(*b, QStringLiteral("BdMascotas"), 7); }), CodigoErrorBd::RegistroBloqueado);
+        EXPECT_EQ(codigoDe([&] { Bloquear_Registro_Red(*b, QStringLiteral("BdMascotas"), 7); }), CodigoErrorBd::RegistroBloqueado);
         EXPECT_GE(reloj.elapsed(), (IntentosBloqueo - 1) * EsperaBloqueoMs);
         // Another record, or the same key in another table, is free.
         EXPECT_NO_THROW(tBloqueoRegistroRed(*b, QStringLiteral("BdMascotas"), 8));

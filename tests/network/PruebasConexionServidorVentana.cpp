@@ -7,6 +7,7 @@
 #include "network/ConexionServidor.h"
 #include "settings/Idioma.h"
 #include "support/CapturaAvisos.h"
+#include "support/IdiomaIngles.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,13 +20,6 @@ using namespace vandolin;
 
 namespace pruebas {
 namespace {
-
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 TEST(ReglasConexionServidor, BotonConectarHabilitado)
 {
@@ -155,7 +149,7 @@ protected:
 TEST_F(VentanaConexionServidorReal, ConectarConClaveMalaYBuena)
 {
     const QString ana = Rol(QStringLiteral("vent"));
-    Crear_Usuario(ana, {false, false, true, false, false, false});
+    Crear_Usuario(ana, SoloCrear);
     tBloqueConexion b = bloque(ana, QStringLiteral("mala"));
     Capturas capturas;
     TFormConexionServidor f(b, {});
@@ -181,7 +175,7 @@ TEST_F(VentanaConexionServidorReal, ConectarConClaveMalaYBuena)
 TEST_F(VentanaConexionServidorReal, AutoConectarCierraElDialogo)
 {
     const QString ana = Rol(QStringLiteral("auto"));
-    Crear_Usuario(ana, {false, false, true, false, false, false});
+    Crear_Usuario(ana, SoloCrear);
     tBloqueConexion b = bloque(ana, QStringLiteral("clave1"));
     tOpcionesDialogoConexion o;
     o.autoConectar = true;

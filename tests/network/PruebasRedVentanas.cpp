@@ -26,6 +26,7 @@
 #include "shell/FormMdi.h"
 #include "shell/PrincipalCore.h"
 #include "support/EntornoPruebas.h"
+#include "support/IdiomaIngles.h"
 #include "tools/BotonCalculadora.h"
 #include "tools/Calculadora.h"
 
@@ -46,14 +47,6 @@ using namespace vandolin;
 namespace pruebas {
 namespace {
 
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
-
-const tFlagsUsuarioRed Creador{false, false, true, false, false, false};
 const tFlagsUsuarioRed Administrador{true, false, false, false, false, false};
 
 // User "luis" works in this copy of the program, connected to a server loaded with the sample
@@ -76,8 +69,8 @@ protected:
         m_ana = Rol(QStringLiteral("ana"));
         m_luis = Rol(QStringLiteral("luis"));
         m_jefe = Rol(QStringLiteral("jefe"));
-        Crear_Usuario(m_ana, Creador);
-        Crear_Usuario(m_luis, Creador);
+        Crear_Usuario(m_ana, SoloCrear);
+        Crear_Usuario(m_luis, SoloCrear);
         Crear_Usuario(m_jefe, Administrador);
         m_otra = Como(m_ana);
         m_usuario = m_luis;
@@ -134,11 +127,7 @@ protected:
         ++m_dialogos;
         if (m_cancelar)
             return nullptr;
-        bloque.usuario = m_usuario;
-        bloque.password = QStringLiteral("clave1");
-        bloque.nombreOrdenador = qEnvironmentVariable("VANDOLIN_PG_HOST");
-        bloque.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
-        return Abrir_Sesion_Servidor(bloque, m_base);
+        return Entrar_Desde_Dialogo(bloque, m_usuario);
     }
 
     // A Pets window of its own, shown and active.

@@ -6,26 +6,11 @@ using namespace vandolin;
 
 namespace pruebas {
 
-tParametrosPostgres Parametros_Servidor(const QString &base)
-{
-    tParametrosPostgres p;
-    p.servidor = qEnvironmentVariable("VANDOLIN_PG_HOST", QStringLiteral("127.0.0.1"));
-    p.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
-    p.usuario = qEnvironmentVariable("VANDOLIN_PG_USER");
-    p.clave = qEnvironmentVariable("VANDOLIN_PG_PASSWORD");
-    p.baseDatos = base;
-    p.modoSsl = QStringLiteral("disable");
-    return p;
-}
-
 void PruebaServidor::SetUp()
 {
-    if (!qEnvironmentVariableIsSet("VANDOLIN_PG_PORT")) {
-        const char *motivo = "no PostgreSQL test server (run scripts/pg-test-server.sh, or scripts/test.sh)";
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << motivo;
-        GTEST_SKIP() << motivo;
-    }
+    Exigir_Servidor();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     static int cuenta = 0;
     m_base = QStringLiteral("VandolinMU_%1_%2").arg(QCoreApplication::applicationPid()).arg(++cuenta);
     {
@@ -69,6 +54,15 @@ std::unique_ptr<tConexionPostgres> PruebaServidor::Como(const QString &usuario, 
     p.usuario = usuario;
     p.clave = clave;
     return std::make_unique<tConexionPostgres>(p);
+}
+
+std::unique_ptr<tConexionPostgres> PruebaServidor::Entrar_Desde_Dialogo(tBloqueConexion &bloque, const QString &usuario)
+{
+    bloque.usuario = usuario;
+    bloque.password = QStringLiteral("clave1");
+    bloque.nombreOrdenador = qEnvironmentVariable("VANDOLIN_PG_HOST");
+    bloque.puerto = qEnvironmentVariableIntValue("VANDOLIN_PG_PORT");
+    return Abrir_Sesion_Servidor(bloque, m_base);
 }
 
 } // namespace pruebas

@@ -6,7 +6,9 @@
 // removed at the end of the test.
 
 #include "data/ConexionPostgres.h"
+#include "data/ServidorPostgresPrueba.h"
 #include "network/AdminServidor.h"
+#include "network/ConexionServidorCore.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,8 @@
 
 namespace pruebas {
 
-vandolin::tParametrosPostgres Parametros_Servidor(const QString &base);
+// A user who may create records and nothing else.
+inline const vandolin::tFlagsUsuarioRed SoloCrear{false, false, true, false, false, false};
 
 class PruebaServidor : public ::testing::Test
 {
@@ -30,6 +33,10 @@ protected:
     // A session on the test database as a user.
     std::unique_ptr<vandolin::tConexionPostgres> Como(const QString &usuario,
                                                       const QString &clave = QStringLiteral("clave1"));
+    // What the connection dialog does when `usuario` logs in with "clave1" on the test server:
+    // fills the connection block and opens the session on the test database.
+    std::unique_ptr<vandolin::tConexionPostgres> Entrar_Desde_Dialogo(vandolin::tBloqueConexion &bloque,
+                                                                      const QString &usuario);
 
     QString m_base;
     std::unique_ptr<vandolin::tConexionPostgres> m_admin; // on the test database

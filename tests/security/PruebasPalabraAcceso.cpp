@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <deque>
 #include <functional>
 
@@ -104,6 +106,28 @@ bool abreConSqlcipher(const QString &fichero, const QString &passwordTablas)
 }
 
 QString tablas(const QString &password) { return Password_Tablas_De(password); }
+
+// The main tables protected with the password "Buena123", and a session on them that asks for
+// the password of a table that none of its known passwords opens.
+struct SesionConPeticion
+{
+    OpcionesLimpias limpias;
+    CapturaAvisos avisos;
+    pruebas::CarpetaTemporal carpeta;
+    const QString datos = carpeta.fichero("Datos");
+    bool protegidas = false;
+    std::unique_ptr<tConexionSqlCipher> bd;
+
+    SesionConPeticion()
+    {
+        crearTablas(datos);
+        protegidas = Reproteger_Tablas(datos, tablas("Buena123"), {});
+        bd = std::make_unique<tConexionSqlCipher>(datos);
+        bd->Agregar_Clave(Clave_Tablas());
+        tConexionSqlCipher *sesion = bd.get();
+        bd->alPedirClave = [sesion](const QString &tabla) { return Atender_Peticion_Clave_Sesion(*sesion, tabla); };
+    }
+};
 
 } // namespace
 
@@ -277,43 +301,28 @@ TEST(PeticionClave, ElMotorRecibeComoMuchoDosPasswordsTecleadas)
 
 TEST(PeticionClave, LaSesionAbreLasTablasConLaPasswordTecleadaYLaRecuerda)
 {
-    OpcionesLimpias limpias;
-    CapturaAvisos avisos;
-    pruebas::CarpetaTemporal carpeta;
-    const QString datos = carpeta.fichero("Datos");
-    crearTablas(datos);
-    ASSERT_TRUE(Reproteger_Tablas(datos, tablas("Buena123"), {}));
-
-    tConexionSqlCipher bd(datos);
-    bd.Agregar_Clave(Clave_Tablas());
-    bd.alPedirClave = [&bd](const QString &tabla) { return Atender_Peticion_Clave_Sesion(bd, tabla); };
+    SesionConPeticion s;
+    ASSERT_TRUE(s.protegidas);
     RespuestasPassword respuestas({QString("mala1"), QString("Buena123")});
-    const tResultadoBd r = bd.ejecutar("select sNombre from BdPpal");
+    const tResultadoBd r = s.bd->ejecutar("select sNombre from BdPpal");
     ASSERT_EQ(r.filas.size(), 1);
     EXPECT_EQ(respuestas.titulos.size(), 2);
-    EXPECT_EQ(avisos.avisos, QStringList{"The password is not valid"});
+    EXPECT_EQ(s.avisos.avisos, QStringList{"The password is not valid"});
     EXPECT_TRUE(Opciones().PasswordRecordada);
     EXPECT_EQ(Password_Tablas_Actual(Opciones(), false), tablas("Buena123"));
-    bd.cerrar();
+    s.bd->cerrar();
 }
 
 TEST(PeticionClave, DosPasswordsRechazadasHacenFallarLaApertura)
 {
-    OpcionesLimpias limpias;
-    CapturaAvisos avisos;
-    pruebas::CarpetaTemporal carpeta;
-    const QString datos = carpeta.fichero("Datos");
-    crearTablas(datos);
-    ASSERT_TRUE(Reproteger_Tablas(datos, tablas("Buena123"), {}));
-    tConexionSqlCipher bd(datos);
-    bd.Agregar_Clave(Clave_Tablas());
-    bd.alPedirClave = [&bd](const QString &tabla) { return Atender_Peticion_Clave_Sesion(bd, tabla); };
+    SesionConPeticion s;
+    ASSERT_TRUE(s.protegidas);
     RespuestasPassword respuestas({QString("mala1"), QString("mala2"), QString("Buena123")});
-    EXPECT_THROW(bd.ejecutar("select sNombre from BdPpal"), tErrorBd);
+    EXPECT_THROW(s.bd->ejecutar("select sNombre from BdPpal"), tErrorBd);
     EXPECT_EQ(respuestas.titulos.size(), 2);
-    EXPECT_EQ(avisos.avisos.size(), 2);
+    EXPECT_EQ(s.avisos.avisos.size(), 2);
     EXPECT_FALSE(Opciones().PasswordRecordada);
-    bd.cerrar();
+    s.bd->cerrar();
 }
 
 // --- Re-protecting the tables ---------------------------------------------------------------------

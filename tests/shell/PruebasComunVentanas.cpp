@@ -72,12 +72,18 @@ struct VentanaEdiciones
         QApplication::processEvents();
     }
 
-    // Types into the first edit from its start and leaves it for the second.
-    void teclearYSalir(const QString &texto)
+    // Types into the first edit from its start.
+    void teclearAlPrincipio(const QString &texto)
     {
         enfocar(primera);
         primera->setCursorPosition(0);
         QTest::keyClicks(primera, texto);
+    }
+
+    // Types into the first edit from its start and leaves it for the second.
+    void teclearYSalir(const QString &texto)
+    {
+        teclearAlPrincipio(texto);
         enfocar(segunda);
         QApplication::processEvents();
     }
@@ -294,9 +300,7 @@ TEST(ControlHora, VeinticuatroHorasConFlechas)
     Asignar_Control_Hora(v.primera);
     EXPECT_EQ(v.primera->inputMask(), "00:00;_");
     v.mostrar();
-    v.enfocar(v.primera);
-    v.primera->setCursorPosition(0);
-    QTest::keyClicks(v.primera, "0930");
+    v.teclearAlPrincipio("0930");
     v.primera->setCursorPosition(0);
     QTest::keyClick(v.primera, Qt::Key_Up);
     EXPECT_EQ(v.primera->text(), "10:30");
@@ -319,9 +323,7 @@ TEST(ControlHora, DoceHorasConDesignador)
     EXPECT_EQ(v.primera->inputMask(), "00:00 xx;_");
     EXPECT_GT(v.primera->minimumWidth(), v.primera->fontMetrics().horizontalAdvance("HH:MM  MM"));
     v.mostrar();
-    v.enfocar(v.primera);
-    v.primera->setCursorPosition(0);
-    QTest::keyClicks(v.primera, "0930");
+    v.teclearAlPrincipio("0930");
     QTest::keyClick(v.primera, Qt::Key_P);
     EXPECT_EQ(v.primera->text(), "09:30 PM");
     QTest::keyClick(v.primera, Qt::Key_Space);
