@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vandolin {
@@ -66,11 +67,11 @@ TFormBotoneraWpTools::TFormBotoneraWpTools(QWidget *panel, QTextEdit *control, i
     m_barra->setEnabled(Editable());
     m_acciones->Fijar_Solo_Lectura(!Editable());
     Aspecto_Control(m_control, Editable() ? TipoAspecto::Editable : m_modo == 3 ? TipoAspecto::Gris : TipoAspecto::SoloLectura);
-    connect(m_control, &QTextEdit::textChanged, this, [this] {
-        if (m_alCambiar)
-            m_alCambiar();
-        Actualizar();
-    });
+    m_pausaTamano = new QTimer(this);
+    m_pausaTamano->setSingleShot(true);
+    m_pausaTamano->setInterval(PausaTamanoMs);
+    connect(m_pausaTamano, &QTimer::timeout, this, &TFormBotoneraWpTools::Actualizar);
+    connect(m_control, &QTextEdit::textChanged, this, &TFormBotoneraWpTools::alCambiarTexto);
     if (auto *tabs = [this]() -> QTabWidget * {
             for (QWidget *w = m_control->parentWidget(); w; w = w->parentWidget())
                 if (auto *t = qobject_cast<QTabWidget *>(w))
@@ -144,9 +145,24 @@ bool TFormBotoneraWpTools::pestanaActiva() const
     return true;
 }
 
+void TFormBotoneraWpTools::alCambiarTexto()
+{
+    if (m_alCambiar)
+        m_alCambiar();
+    actualizarBotones();
+    m_pausaTamano->start();
+}
+
 void TFormBotoneraWpTools::Actualizar()
 {
+    if (m_pausaTamano)
+        m_pausaTamano->stop();
     m_tamano->setText(Texto_Tamano());
+    actualizarBotones();
+}
+
+void TFormBotoneraWpTools::actualizarBotones()
+{
     const bool activa = pestanaActiva();
     m_eliminar->setEnabled(Editable() && !documentoVacio() && activa);
     m_editar->setEnabled(activa && (Editable() || !documentoVacio()));

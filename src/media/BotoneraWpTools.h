@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 
 namespace vandolin {
@@ -41,6 +42,9 @@ public:
 
     // Recomputes the size label and the buttons' state.
     void Actualizar();
+    // While the user types only the buttons follow at once; the size (the whole document
+    // written as RTF) is recomputed once typing pauses.
+    static constexpr int PausaTamanoMs = 400;
     // "  Size: %d bytes" with the size of the document as stored (RTF; 0 when empty).
     QString Texto_Tamano() const;
     bool Editable() const { return m_modo == 1 || m_modo == 2; }
@@ -61,6 +65,8 @@ private:
     bool pestanaActiva() const;
     bool documentoVacio() const;
     void crearMenuContextual();
+    void actualizarBotones();
+    void alCambiarTexto();
 
     QPointer<QTextEdit> m_control;
     Qt::ContextMenuPolicy m_politicaMenuAnterior;
@@ -75,6 +81,7 @@ private:
     QLabel *m_tamano;
     QPushButton *m_editar, *m_eliminar;
     QMenu *m_menu = nullptr;
+    QTimer *m_pausaTamano = nullptr;
 };
 
 } // namespace vandolin

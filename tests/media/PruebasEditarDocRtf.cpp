@@ -694,7 +694,9 @@ TEST(BotoneraWpTools, TamanoEliminarYVentanaCompleta)
     auto *eliminar = barra.findChild<QPushButton *>(QStringLiteral("BtnEliminar"));
     QTest::keyClicks(p.control, QStringLiteral("hola"));
     EXPECT_EQ(cambios, 4);
-    EXPECT_EQ(tamano->text(), QStringLiteral("  Size: %1 bytes").arg(Documento_A_Rtf(*p.control->document()).size()));
+    EXPECT_TRUE(eliminar->isEnabled()) << "the buttons follow each key at once";
+    const QString esperado = QStringLiteral("  Size: %1 bytes").arg(Documento_A_Rtf(*p.control->document()).size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tamano->text() == esperado; })) << "the size follows once typing pauses";
     EXPECT_TRUE(eliminar->isEnabled());
     p.pestanas.setCurrentIndex(0);
     EXPECT_FALSE(eliminar->isEnabled()) << "only while its tab is the active one";
