@@ -2,14 +2,13 @@
 
 #include "shell/Interaccion.h"
 
-#include <QCloseEvent>
 #include <QEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 
 namespace vandolin {
 
-tDialogoBackup::tDialogoBackup(QWidget *propietario) : tFormBase<QDialog>(propietario)
+tDialogoBackup::tDialogoBackup(QWidget *propietario) : tDialogoOcupado(propietario)
 {
     BarraProgreso = new QProgressBar(this);
     BarraProgreso->setObjectName(QStringLiteral("BarraProgreso"));
@@ -31,21 +30,7 @@ bool tDialogoBackup::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == m_edicionElegir && evento->type() == QEvent::MouseButtonDblClick && !m_ocupado && m_elegir)
         m_elegir();
-    return tFormBase<QDialog>::eventFilter(objeto, evento);
-}
-
-void tDialogoBackup::reject()
-{
-    if (!m_ocupado)
-        QDialog::reject();
-}
-
-void tDialogoBackup::closeEvent(QCloseEvent *evento)
-{
-    if (m_ocupado)
-        evento->ignore();
-    else
-        tFormBase<QDialog>::closeEvent(evento);
+    return tDialogoOcupado::eventFilter(objeto, evento);
 }
 
 } // namespace vandolin

@@ -6,7 +6,6 @@
 #include "shell/Interaccion.h"
 #include "shell/Principal.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,7 +16,7 @@
 namespace vandolin {
 
 TFormReindexarBD::TFormReindexarBD(tModoReindexar modo, QWidget *propietario)
-    : tFormBase<QDialog>(propietario), m_modo(modo)
+    : tDialogoOcupado(propietario), m_modo(modo)
 {
     setObjectName(QStringLiteral("FormReindexarBD"));
     const tTextosReindexar textos = Textos_Reindexar(modo);
@@ -96,20 +95,6 @@ void TFormReindexarBD::ejecutar()
             Avisar(QString(), QStringLiteral("The data %1 has finished successfully").arg(palabra), TipoAviso::Informacion);
     }
     QDialog::accept();
-}
-
-void TFormReindexarBD::reject()
-{
-    if (!m_ocupado)
-        QDialog::reject();
-}
-
-void TFormReindexarBD::closeEvent(QCloseEvent *evento)
-{
-    if (m_ocupado)
-        evento->ignore();
-    else
-        tFormBase<QDialog>::closeEvent(evento);
 }
 
 void Mantenimiento_Bd(bool compactar, QWidget *propietario)

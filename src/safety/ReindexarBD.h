@@ -2,10 +2,8 @@
 // The maintenance dialog of the compress and repair commands: the warning of its mode, a
 // progress bar, the button that runs the mode over every table and Cancel (the default).
 
+#include "safety/DialogoOcupado.h"
 #include "safety/ReindexarBDCore.h"
-#include "shell/FormBase.h"
-
-#include <QDialog>
 
 class QLabel;
 class QProgressBar;
@@ -13,7 +11,7 @@ class QPushButton;
 
 namespace vandolin {
 
-class TFormReindexarBD : public tFormBase<QDialog>
+class TFormReindexarBD : public tDialogoOcupado
 {
     Q_OBJECT
 
@@ -21,25 +19,17 @@ public:
     explicit TFormReindexarBD(tModoReindexar modo, QWidget *propietario = nullptr);
 
     tModoReindexar Modo() const { return m_modo; }
-    bool Ocupado() const { return m_ocupado; }
 
     QLabel *LblAviso;
     QProgressBar *BarraProgreso;
     QPushButton *BtnEjecutar;
     QPushButton *BtnCancelar;
 
-public slots:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *evento) override;
-
 private:
     void ejecutar();
     bool trabajar();
 
     tModoReindexar m_modo;
-    bool m_ocupado = false;
 };
 
 // The compress (true) or repair command: the dialog in its mode, shown modally.  On a server
