@@ -2,6 +2,7 @@
 // result is checked in the saved RTF; the enabled rules follow selection, caret, undo stack and
 // read-only state; the toolbars' visibility is remembered; the in-place toolbar shares the actions.
 
+#include "support/IdiomaIngles.h"
 #include "media/AccionesProcesador.h"
 #include "media/BotoneraWpTools.h"
 #include "media/EditarDocRtf.h"
@@ -29,13 +30,6 @@ using namespace vandolin;
 using pruebas::Respuestas;
 
 namespace {
-
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 // A window with "uno dos tres" in the body and "dos" selected.
 class BarrasProcesador : public ::testing::Test

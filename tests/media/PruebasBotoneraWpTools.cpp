@@ -4,6 +4,7 @@
 
 #include "modules/EntornoModulos.h"
 
+#include "PestanaDocumento.h"
 #include "media/BotoneraWpTools.h"
 #include "modules/Mascotas.h"
 
@@ -97,17 +98,11 @@ TEST_F(BotoneraEnDialogo, NegritaDelMenuSegunElModo)
     }
 }
 
-// A record dialog's document tab, made by hand.
-struct PestanaDocumento
+// The document tab with "uno dos" in it, on screen.
+struct PestanaDocumento : pruebas::PestanaDocumento
 {
-    QTabWidget pestanas;
-    QWidget *pagina = new QWidget;
-    QVBoxLayout *capa = new QVBoxLayout(pagina);
-    QTextEdit *control = new QTextEdit(pagina);
     PestanaDocumento()
     {
-        capa->addWidget(control);
-        pestanas.addTab(pagina, QStringLiteral("Documento"));
         control->setPlainText(QStringLiteral("uno dos"));
         pestanas.show();
     }

@@ -1,6 +1,7 @@
 // The word processor: its title, page-list and settings rules, and the real window driven as a
 // user would (typing, the menu commands, the auto-save tick, the print-pages dialog).
 
+#include "support/IdiomaIngles.h"
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
 #include "data/TiposBd.h"
@@ -13,6 +14,7 @@
 #include "settings/Idioma.h"
 #include "shell/Interaccion.h"
 #include "support/Fixtures.h"
+#include "PestanaDocumento.h"
 #include "RespuestasProcesador.h"
 
 #include <QAction>
@@ -38,14 +40,6 @@ using pruebas::Respuestas;
 inline void PrintTo(const QString &texto, std::ostream *salida) { *salida << '"' << texto.toStdString() << '"'; }
 
 namespace {
-
-// The windows are translated with the program's own language table.
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 // ---- title ----
 
@@ -641,21 +635,7 @@ TEST_F(Procesador, EnlacesSeAbrenConElEscritorioYSoloHayUnaVentana)
 
 // ---- the in-place toolbar ----
 
-// A record dialog's document tab: a tab widget with the document page and another page.
-struct PestanaDocumento
-{
-    QTabWidget pestanas;
-    QWidget *pagina = new QWidget;
-    QVBoxLayout *capa = new QVBoxLayout(pagina);
-    QTextEdit *control = new QTextEdit(pagina);
-    PestanaDocumento()
-    {
-        capa->addWidget(control);
-        pestanas.addTab(new QWidget, QStringLiteral("Datos"));
-        pestanas.addTab(pagina, QStringLiteral("Documento"));
-        pestanas.setCurrentIndex(1);
-    }
-};
+using pruebas::PestanaDocumento;
 
 TEST(BotoneraWpTools, ModosYBotones)
 {

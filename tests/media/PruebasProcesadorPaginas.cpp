@@ -2,6 +2,7 @@
 // of the printer, the table of contents with page numbers, outline numbering and the print
 // preview's remembered placement, all on the real window.
 
+#include "support/IdiomaIngles.h"
 #include "media/EditarDocRtf.h"
 #include "media/EsquemaDocRtf.h"
 #include "media/ImpresionDocRtf.h"
@@ -30,13 +31,6 @@ using pruebas::Respuestas;
 inline void PrintTo(const QString &texto, std::ostream *salida) { *salida << '"' << texto.toStdString() << '"'; }
 
 namespace {
-
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 QAction *Accion(QWidget *w, const char *nombre) { return w->findChild<QAction *>(QString::fromLatin1(nombre)); }
 

@@ -3,6 +3,7 @@
 // caret's paragraph; page layouts keep the page's width; toolbars dragged to another row come
 // back there; an empty document takes the configured font; the editor's own save only warns.
 
+#include "support/IdiomaIngles.h"
 #include "media/AccionesProcesador.h"
 #include "media/EditarDocRtf.h"
 #include "media/ImpresionDocRtf.h"
@@ -37,13 +38,6 @@ using namespace vandolin;
 using pruebas::Respuestas;
 
 namespace {
-
-class EntornoIdioma : public ::testing::Environment
-{
-public:
-    void SetUp() override { Abrir_Idioma(QStringLiteral(VANDOLIN_BIN_DIR "/vandolin_eng.dat")); }
-};
-const auto *const entornoIdioma = ::testing::AddGlobalTestEnvironment(new EntornoIdioma);
 
 // ---- ruler marks ----
 
