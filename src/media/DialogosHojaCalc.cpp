@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -35,9 +36,15 @@ void Aplicar_Cambios_Estilo(const tEstiloCelda &a, const tEstiloCelda &d, tEstil
     copiar(&tEstiloCelda::colorFondo);
     copiar(&tEstiloCelda::alineacionH);
     copiar(&tEstiloCelda::alineacionV);
-    copiar(&tEstiloCelda::bordes);
-    copiar(&tEstiloCelda::estiloBorde);
-    copiar(&tEstiloCelda::colorBorde);
+    // Each side on its own: a side the change did not touch keeps its line.
+    for (BordeCelda lado : LadosBorde) {
+        if (a.Mismo_Borde(d, lado))
+            continue;
+        if (d.bordes & lado)
+            e.Poner_Bordes(lado, d.Linea_Borde(lado));
+        else
+            e.Quitar_Bordes(lado);
+    }
     copiar(&tEstiloCelda::ajustarTexto);
     copiar(&tEstiloCelda::bloqueada);
     copiar(&tEstiloCelda::formulaOculta);
@@ -151,18 +158,29 @@ QWidget *TFormFormatoCeldas::paginaFuente()
 QWidget *TFormFormatoCeldas::paginaBorde()
 {
     auto *p = new QWidget(this);
-    auto *capa = new QFormLayout(p);
-    ChkBordeIzquierdo = casilla("ChkBordeIzquierdo", QStringLiteral("Left"), p);
-    ChkBordeSuperior = casilla("ChkBordeSuperior", QStringLiteral("Top"), p);
-    ChkBordeDerecho = casilla("ChkBordeDerecho", QStringLiteral("Right"), p);
-    ChkBordeInferior = casilla("ChkBordeInferior", QStringLiteral("Bottom"), p);
-    // In the order of EstiloBorde.
-    CbEstiloBorde = lista("CbEstiloBorde", {"Thin", "Medium", "Thick", "Dashed", "Dotted", "Double"}, p);
-    BtnColorBorde = botonColor(QStringLiteral("BtnColorBorde"), &m_colorBorde);
-    for (QCheckBox *c : {ChkBordeIzquierdo, ChkBordeSuperior, ChkBordeDerecho, ChkBordeInferior})
-        capa->addRow(c);
-    capa->addRow(QStringLiteral("Line:"), CbEstiloBorde);
-    capa->addRow(QStringLiteral("Color:"), BtnColorBorde);
+    auto *capa = new QGridLayout(p);
+    const char *const nombres[] = {"Izquierdo", "Superior", "Derecho", "Inferior"};
+    const char *const textos[] = {"Left", "Top", "Right", "Bottom"};
+    capa->addWidget(new QLabel(QStringLiteral("Line:"), p), 0, 1);
+    capa->addWidget(new QLabel(QStringLiteral("Color:"), p), 0, 2);
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray nombre(nombres[i]);
+        ChkBordes[i] = casilla(("ChkBorde" + nombre).constData(), QString::fromLatin1(textos[i]), p);
+        // In the order of EstiloBorde.
+        CbEstilosBorde[i] = lista(("CbEstiloBorde" + nombre).constData(), {"Thin", "Medium", "Thick", "Dashed", "Dotted", "Double"}, p);
+        BtnColoresBorde[i] = botonColor(QStringLiteral("BtnColorBorde") + QLatin1String(nombre), &m_coloresBorde[i]);
+        // Choosing a line or a colour for a side means that side gets a border.
+        QCheckBox *lado = ChkBordes[i];
+        connect(CbEstilosBorde[i], qOverload<int>(&QComboBox::activated), lado, [lado] { lado->setChecked(true); });
+        capa->addWidget(ChkBordes[i], i + 1, 0);
+        capa->addWidget(CbEstilosBorde[i], i + 1, 1);
+        capa->addWidget(BtnColoresBorde[i], i + 1, 2);
+    }
+    capa->setRowStretch(5, 1);
+    ChkBordeIzquierdo = ChkBordes[0];
+    ChkBordeSuperior = ChkBordes[1];
+    ChkBordeDerecho = ChkBordes[2];
+    ChkBordeInferior = ChkBordes[3];
     return p;
 }
 
@@ -208,6 +226,9 @@ QToolButton *TFormFormatoCeldas::botonColor(const QString &nombre, qint64 *color
         pintarColor(b, *color);
         if (b == BtnColorFondo)
             ChkSinRelleno->setChecked(false);
+        for (int i = 0; i < 4; ++i)
+            if (b == BtnColoresBorde[i])
+                ChkBordes[i]->setChecked(true);
     });
     return b;
 }
@@ -234,17 +255,17 @@ void TFormFormatoCeldas::mostrar(const tEstiloCelda &e)
     ChkCursiva->setChecked(e.cursiva);
     ChkSubrayado->setChecked(e.subrayado);
     ChkTachado->setChecked(e.tachado);
-    ChkBordeIzquierdo->setChecked(e.bordes & BordeIzquierdo);
-    ChkBordeSuperior->setChecked(e.bordes & BordeSuperior);
-    ChkBordeDerecho->setChecked(e.bordes & BordeDerecho);
-    ChkBordeInferior->setChecked(e.bordes & BordeInferior);
-    CbEstiloBorde->setCurrentIndex(int(e.estiloBorde));
+    for (int i = 0; i < 4; ++i) {
+        const tLineaBorde &linea = e.Linea_Borde(LadosBorde[i]);
+        ChkBordes[i]->setChecked(e.bordes & LadosBorde[i]);
+        CbEstilosBorde[i]->setCurrentIndex(int(linea.estilo));
+        m_coloresBorde[i] = linea.color;
+        pintarColor(BtnColoresBorde[i], linea.color);
+    }
     m_colorTexto = e.colorTexto;
     m_colorFondo = e.colorFondo;
-    m_colorBorde = e.colorBorde;
     pintarColor(BtnColorTexto, m_colorTexto);
     pintarColor(BtnColorFondo, m_colorFondo);
-    pintarColor(BtnColorBorde, m_colorBorde);
     ChkSinRelleno->setChecked(e.colorFondo < 0);
     ChkBloqueada->setChecked(e.bloqueada);
     ChkOculta->setChecked(e.formulaOculta);
@@ -271,10 +292,12 @@ tEstiloCelda TFormFormatoCeldas::Estilo() const
     e.tachado = ChkTachado->isChecked();
     e.colorTexto = m_colorTexto;
     e.colorFondo = ChkSinRelleno->isChecked() ? -1 : m_colorFondo;
-    e.bordes = (ChkBordeIzquierdo->isChecked() ? BordeIzquierdo : 0) | (ChkBordeSuperior->isChecked() ? BordeSuperior : 0)
-             | (ChkBordeDerecho->isChecked() ? BordeDerecho : 0) | (ChkBordeInferior->isChecked() ? BordeInferior : 0);
-    e.estiloBorde = EstiloBorde(CbEstiloBorde->currentIndex());
-    e.colorBorde = m_colorBorde;
+    for (int i = 0; i < 4; ++i) {
+        if (ChkBordes[i]->isChecked())
+            e.Poner_Bordes(LadosBorde[i], EstiloBorde(CbEstilosBorde[i]->currentIndex()), m_coloresBorde[i]);
+        else
+            e.Quitar_Bordes(LadosBorde[i]);
+    }
     e.bloqueada = ChkBloqueada->isChecked();
     e.formulaOculta = ChkOculta->isChecked();
     return e;

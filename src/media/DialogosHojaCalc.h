@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -33,13 +35,17 @@ public:
     tEstiloCelda Estilo() const;
     QString Vista_Previa() const;
 
-    QComboBox *CbFormato, *CbAlineacionH, *CbAlineacionV, *CbEstiloBorde;
+    QComboBox *CbFormato, *CbAlineacionH, *CbAlineacionV;
     QFontComboBox *CbFuente;
     QDoubleSpinBox *EdTamano;
     QCheckBox *ChkNegrita, *ChkCursiva, *ChkSubrayado, *ChkTachado, *ChkAjustar;
+    // One row per side (in the order of LadosBorde): whether it has a border, its line and colour.
     QCheckBox *ChkBordeIzquierdo, *ChkBordeSuperior, *ChkBordeDerecho, *ChkBordeInferior;
+    std::array<QCheckBox *, 4> ChkBordes{};
+    std::array<QComboBox *, 4> CbEstilosBorde{};
+    std::array<QToolButton *, 4> BtnColoresBorde{};
     QCheckBox *ChkSinRelleno, *ChkBloqueada, *ChkOculta;
-    QToolButton *BtnColorTexto, *BtnColorFondo, *BtnColorBorde;
+    QToolButton *BtnColorTexto, *BtnColorFondo;
     QLabel *LblVistaPrevia;
 
 private:
@@ -55,7 +61,8 @@ private:
 
     tEstiloCelda m_inicial;
     double m_ejemplo;
-    qint64 m_colorTexto = -1, m_colorFondo = -1, m_colorBorde = -1;
+    qint64 m_colorTexto = -1, m_colorFondo = -1;
+    std::array<qint64, 4> m_coloresBorde{-1, -1, -1, -1};
 };
 
 class TFormMoverCopiarHoja : public tFormBase<QDialog>

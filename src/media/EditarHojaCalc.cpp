@@ -319,22 +319,35 @@ void TFormEditarHojaCalc::crearAcciones()
     QAction *formulas = nuevaAccion("AccVerFormulas", "Show formulas", nullptr, false);
     formulas->setCheckable(true);
     connect(formulas, &QAction::toggled, this, [this](bool si) { m_vista->Modelo()->Fijar_Ver_Formulas(si); });
-    QAction *rejilla = nuevaAccion("AccVerRejilla", "Show grid", nullptr, false);
-    rejilla->setCheckable(true);
-    rejilla->setChecked(true);
-    connect(rejilla, &QAction::toggled, this, [this](bool si) { m_vista->Tabla()->setShowGrid(si); });
-    QAction *cabeceras = nuevaAccion("AccVerCabeceras", "Show headers", nullptr, false);
-    cabeceras->setCheckable(true);
-    cabeceras->setChecked(true);
-    connect(cabeceras, &QAction::toggled, this, [this](bool si) {
-        m_vista->Tabla()->horizontalHeader()->setVisible(si);
-        m_vista->Tabla()->verticalHeader()->setVisible(si);
-    });
+    crearInterruptoresVista();
     connect(nuevaAccion("AccCopiar", "Copy", nullptr, false, QKeySequence::Copy), &QAction::triggered, this,
             [this] { Copiar(false); });
     connect(nuevaAccion("AccCortar", "Cut", nullptr, false, QKeySequence::Cut), &QAction::triggered, this,
             [this] { Copiar(true); });
     nuevaAccion("AccPegar", "Paste", &T::Pegar, false, QKeySequence::Paste);
+}
+
+void TFormEditarHojaCalc::crearInterruptoresVista()
+{
+    const auto interruptor = [this](const char *nombre, const char *texto, bool inicial) {
+        QAction *a = nuevaAccion(QString::fromLatin1(nombre), QString::fromLatin1(texto), nullptr, false);
+        a->setCheckable(true);
+        a->setChecked(inicial);
+        return a;
+    };
+    connect(interruptor("AccVerRejilla", "Show grid", true), &QAction::toggled, this,
+            [this](bool si) { m_vista->Fijar_Rejilla(si); });
+    connect(interruptor("AccVerCabeceras", "Show headers", true), &QAction::toggled, this,
+            [this](bool si) { m_vista->Fijar_Cabeceras(si); });
+    connect(interruptor("AccBiselado", "Beveled Look and Feel", false), &QAction::toggled, this,
+            [this](bool si) { m_vista->Fijar_Biselado(si); });
+    // The caption bar: the boxes with the cell reference, the selection and the cell's text.
+    connect(interruptor("AccVerTitulos", "Show captions", true), &QAction::toggled, this, [this](bool si) {
+        if (auto *barra = findChild<QToolBar *>(QStringLiteral("BarraCelda")))
+            barra->setVisible(si);
+    });
+    // Qt always paints through a buffer: the switch is only kept with the other view settings.
+    interruptor("AccPinturaBuffer", "Buffered paint", true);
 }
 
 void TFormEditarHojaCalc::crearBarras()
@@ -357,7 +370,7 @@ void TFormEditarHojaCalc::crearBarras()
            "AccInsertarFila", "AccInsertarColumna", "|", "AccNuevaHoja", "AccRenombrarHoja", "AccBorrarHoja", "|",
            "AccOrdenAscendente", "AccOrdenDescendente", "|", "AccOcultarFilas", "AccMostrarFilas", "AccOcultarColumnas",
            "AccMostrarColumnas", "AccFijarFilas", "AccLiberarFilas", "AccFijarColumnas", "AccLiberarColumnas", "|", "AccRecalcular", "AccCalculoAutomatico", "AccVerFormulas",
-           "AccVerRejilla", "AccVerCabeceras"})->actions()
+           "AccVerRejilla", "AccVerCabeceras", "AccBiselado", "AccVerTitulos", "AccPinturaBuffer"})->actions()
                             + barra(QStringLiteral("BarraFormato"), QStringLiteral("Format"),
                                     {"AccNegrita", "AccCursiva", "AccSubrayado", "AccTachado", "|", "AccCombinar",
                                      "AccSeparar"})->actions())
@@ -626,11 +639,14 @@ bool pasarHistoria(std::deque<tLibroCalculo> &desde, std::deque<tLibroCalculo> &
 {
     if (pasos <= 0 || desde.empty())
         return false;
+    // Automatic calculation is a switch of the window, not part of a step.
+    const bool automatico = libro.calculoAutomatico;
     for (int i = 0; i < pasos && !desde.empty(); ++i) {
         hacia.push_back(std::move(libro));
         libro = std::move(desde.back());
         desde.pop_back();
     }
+    libro.calculoAutomatico = automatico;
     return true;
 }
 } // namespace
@@ -1157,12 +1173,12 @@ void TFormEditarHojaCalc::Aplicar_Bordes(TipoBordes tipo)
             // Nothing to add here, or nothing to take off a cell that does not exist.
             if ((tipo != TipoBordes::Ninguno && lados == 0) || (tipo == TipoBordes::Ninguno && !h.Celda(f, c)))
                 continue;
+            // Only the sides named change: the others keep their own line.
             tEstiloCelda &e = h.Celda_Editable(f, c).estilo;
-            if (tipo == TipoBordes::Ninguno || tipo == TipoBordes::Todos)
-                e.bordes = lados;
+            if (tipo == TipoBordes::Ninguno)
+                e.Quitar_Bordes(BordesTodos);
             else
-                e.bordes |= lados;
-            e.estiloBorde = estilo;
+                e.Poner_Bordes(lados, estilo);
         }
     }
     despuesCambio();
@@ -1326,6 +1342,10 @@ void TFormEditarHojaCalc::leerOpciones()
         setGeometry(QRect(pantalla.center() - QPoint(tamano.width() / 2, tamano.height() / 2), tamano));
     }
     if (b.size() >= PosVista + 8 && Opciones().ParamVentanas && quint8(b[PosVista]) == 255) {
+        Accion("AccPinturaBuffer")->setChecked(b[PosVista + 1] != 0);
+        // The stored byte says whether the flat (Office XP) look is on.
+        Accion("AccBiselado")->setChecked(b[PosVista + 2] == 0);
+        Accion("AccVerTitulos")->setChecked(b[PosVista + 3] != 0);
         Accion("AccVerRejilla")->setChecked(b[PosVista + 4] != 0);
         Accion("AccVerCabeceras")->setChecked(b[PosVista + 5] != 0);
         Accion("AccVerFormulas")->setChecked(b[PosVista + 6] != 0);
@@ -1348,9 +1368,9 @@ void TFormEditarHojaCalc::guardarOpciones()
         escribirEntero(b, 13, g.height());
     }
     b[PosVista] = char(255);
-    b[PosVista + 1] = 1;
-    b[PosVista + 2] = 1;
-    b[PosVista + 3] = 1;
+    b[PosVista + 1] = Accion("AccPinturaBuffer")->isChecked();
+    b[PosVista + 2] = !Accion("AccBiselado")->isChecked();
+    b[PosVista + 3] = Accion("AccVerTitulos")->isChecked();
     b[PosVista + 4] = Accion("AccVerRejilla")->isChecked();
     b[PosVista + 5] = Accion("AccVerCabeceras")->isChecked();
     b[PosVista + 6] = Accion("AccVerFormulas")->isChecked();

@@ -152,6 +152,8 @@ private:
                          bool edicion, const QKeySequence &tecla = {});
     void crearAcciones();
     void crearBarras();
+    // The view switches: grid, headers, bevelled look, caption bar, buffered paint.
+    void crearInterruptoresVista();
     bool entrarCelda(int fila, int columna, const QString &texto);
     // Keeps the book as it is before a change, then marks the change once it is made.
     void guardarPaso();

@@ -21,6 +21,24 @@ namespace vandolin {
 
 namespace {
 
+// The lines of the sides that carry a border (the others do not change the look).
+QString claveBordes(const tEstiloCelda &e)
+{
+    QString clave;
+    for (BordeCelda lado : LadosBorde) {
+        const tLineaBorde &l = e.Linea_Borde(lado);
+        clave += e.bordes & lado ? QStringLiteral("|%1:%2").arg(int(l.estilo)).arg(l.color) : QStringLiteral("|-");
+    }
+    return clave;
+}
+
+// The file's colour of ours; black is written as black, since a zero means "no colour" to the
+// writer and would come back as automatic.
+lxw_color_t colorXlsx(qint64 color)
+{
+    return color == 0 ? LXW_COLOR_BLACK : lxw_color_t(color);
+}
+
 QString claveEstilo(const tEstiloCelda &e)
 {
     return QStringLiteral("%1|%2|%3|%4%5%6%7|%8|%9|%10|%11|%12")
@@ -29,8 +47,8 @@ QString claveEstilo(const tEstiloCelda &e)
         .arg(int(e.negrita)).arg(int(e.cursiva)).arg(int(e.subrayado)).arg(int(e.tachado))
         .arg(e.colorTexto).arg(e.colorFondo)
         .arg(int(e.alineacionH)).arg(int(e.alineacionV)).arg(e.bordes)
-        + QStringLiteral("|%1|%2|%3%4%5").arg(int(e.estiloBorde)).arg(e.colorBorde)
-              .arg(int(e.ajustarTexto)).arg(int(e.bloqueada)).arg(int(e.formulaOculta));
+        + claveBordes(e)
+        + QStringLiteral("|%1%2%3").arg(int(e.ajustarTexto)).arg(int(e.bloqueada)).arg(int(e.formulaOculta));
 }
 
 // The file's line style of each border style, in the order of EstiloBorde.
@@ -61,10 +79,10 @@ public:
         if (e.cursiva) format_set_italic(f);
         if (e.subrayado) format_set_underline(f, LXW_UNDERLINE_SINGLE);
         if (e.tachado) format_set_font_strikeout(f);
-        if (e.colorTexto >= 0) format_set_font_color(f, lxw_color_t(e.colorTexto));
+        if (e.colorTexto >= 0) format_set_font_color(f, colorXlsx(e.colorTexto));
         if (e.colorFondo >= 0) {
             format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, lxw_color_t(e.colorFondo));
+            format_set_bg_color(f, colorXlsx(e.colorFondo));
         }
         static const uint8_t horizontales[] = {LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
         static const uint8_t verticales[] = {LXW_ALIGN_VERTICAL_BOTTOM, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_TOP};
@@ -72,17 +90,32 @@ public:
             format_set_align(f, horizontales[int(e.alineacionH)]);
         if (e.alineacionV != AlineacionV::Inferior)
             format_set_align(f, verticales[int(e.alineacionV)]);
-        const uint8_t linea = LineasBorde[int(e.estiloBorde)];
-        if (e.bordes & BordeIzquierdo) format_set_left(f, linea);
-        if (e.bordes & BordeSuperior) format_set_top(f, linea);
-        if (e.bordes & BordeDerecho) format_set_right(f, linea);
-        if (e.bordes & BordeInferior) format_set_bottom(f, linea);
-        if (e.bordes && e.colorBorde >= 0) format_set_border_color(f, lxw_color_t(e.colorBorde));
+        bordes(f, e);
         if (e.ajustarTexto) format_set_text_wrap(f);
         if (!e.bloqueada) format_set_unlocked(f);
         if (e.formulaOculta) format_set_hidden(f);
         m_formatos.insert(clave, f);
         return f;
+    }
+
+    // Each side with its own line and colour.
+    static void bordes(lxw_format *f, const tEstiloCelda &e)
+    {
+        using tPoner = void (*)(lxw_format *, uint8_t);
+        using tColor = void (*)(lxw_format *, lxw_color_t);
+        const struct { BordeCelda lado; tPoner poner; tColor color; } lados[] = {
+            {BordeIzquierdo, format_set_left, format_set_left_color},
+            {BordeSuperior, format_set_top, format_set_top_color},
+            {BordeDerecho, format_set_right, format_set_right_color},
+            {BordeInferior, format_set_bottom, format_set_bottom_color}};
+        for (const auto &l : lados) {
+            if (!(e.bordes & l.lado))
+                continue;
+            const tLineaBorde &linea = e.Linea_Borde(l.lado);
+            l.poner(f, LineasBorde[int(linea.estilo)]);
+            if (linea.color >= 0)
+                l.color(f, colorXlsx(linea.color));
+        }
     }
 
     void Hoja(const tHojaCalculo &h)
@@ -437,8 +470,7 @@ private:
         QHash<int, QString> formatos;
         QList<tFuenteXlsx> fuentes;
         QList<qint64> rellenos;
-        struct tBordeXlsx { int lados = 0; EstiloBorde estilo = EstiloBorde::Fino; qint64 color = -1; };
-        QList<tBordeXlsx> bordes;
+        QList<tEstiloCelda> bordes; // the file's borders, each as a style with only its sides
         int ladoActual = 0;
         QString seccion;
         while (!x.atEnd()) {
@@ -461,21 +493,20 @@ private:
                 rellenos.append(-1);
             else if (seccion == QLatin1String("fills") && n == QLatin1String("fgColor") && !rellenos.isEmpty())
                 rellenos.last() = leerColor(a);
-            else if (seccion == QLatin1String("borders") && n == QLatin1String("border"))
-                bordes.append(tBordeXlsx());
-            else if (seccion == QLatin1String("borders") && !bordes.isEmpty() && n == QLatin1String("color")) {
+            else if (seccion == QLatin1String("borders") && n == QLatin1String("border")) {
+                bordes.append(tEstiloCelda());
+                ladoActual = 0;
+            } else if (seccion == QLatin1String("borders") && !bordes.isEmpty() && n == QLatin1String("color")) {
                 if (ladoActual)
-                    bordes.last().color = leerColor(a);
+                    bordes.last().Linea_Borde(ladoActual).color = leerColor(a);
             } else if (seccion == QLatin1String("borders") && !bordes.isEmpty()) {
                 ladoActual = n == QLatin1String("left") ? BordeIzquierdo : n == QLatin1String("right") ? BordeDerecho
                            : n == QLatin1String("top") ? BordeSuperior : n == QLatin1String("bottom") ? BordeInferior : 0;
                 const QString estilo = a.value(QLatin1String("style")).toString();
-                if (!ladoActual || estilo.isEmpty() || estilo == QLatin1String("none")) {
+                if (!ladoActual || estilo.isEmpty() || estilo == QLatin1String("none"))
                     ladoActual = 0;
-                } else {
-                    bordes.last().lados |= ladoActual;
-                    bordes.last().estilo = estiloBordeXlsx(estilo);
-                }
+                else
+                    bordes.last().Poner_Bordes(ladoActual, estiloBordeXlsx(estilo));
             }
             else if (seccion == QLatin1String("cellXfs") && n == QLatin1String("xf")) {
                 tEstiloCelda e;
@@ -499,9 +530,8 @@ private:
                     e.colorFondo = rellenos[idRelleno];
                 const int idBorde = a.value(QLatin1String("borderId")).toInt();
                 if (idBorde >= 0 && idBorde < bordes.size()) {
-                    e.bordes = bordes[idBorde].lados;
-                    e.estiloBorde = bordes[idBorde].estilo;
-                    e.colorBorde = bordes[idBorde].color;
+                    e.bordes = bordes[idBorde].bordes;
+                    e.lineasBorde = bordes[idBorde].lineasBorde;
                 }
                 m_estilos.append(e);
             } else if (seccion == QLatin1String("cellXfs") && n == QLatin1String("protection") && !m_estilos.isEmpty()) {

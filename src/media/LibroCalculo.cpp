@@ -16,8 +16,72 @@ bool tEstiloCelda::operator==(const tEstiloCelda &o) const
     return formatoNumero == o.formatoNumero && fuente == o.fuente && tamano == o.tamano && negrita == o.negrita
         && cursiva == o.cursiva && subrayado == o.subrayado && tachado == o.tachado && colorTexto == o.colorTexto
         && colorFondo == o.colorFondo && alineacionH == o.alineacionH && alineacionV == o.alineacionV
-        && bordes == o.bordes && estiloBorde == o.estiloBorde && colorBorde == o.colorBorde
+        && bordes == o.bordes && Mismo_Borde(o, BordeIzquierdo) && Mismo_Borde(o, BordeSuperior)
+        && Mismo_Borde(o, BordeDerecho) && Mismo_Borde(o, BordeInferior)
         && ajustarTexto == o.ajustarTexto && bloqueada == o.bloqueada && formulaOculta == o.formulaOculta;
+}
+
+namespace {
+int indiceLado(int lado)
+{
+    switch (lado) {
+    case BordeSuperior: return 1;
+    case BordeDerecho: return 2;
+    case BordeInferior: return 3;
+    default: return 0;
+    }
+}
+} // namespace
+
+const tLineaBorde &tEstiloCelda::Linea_Borde(int lado) const
+{
+    return lineasBorde[indiceLado(lado)];
+}
+
+tLineaBorde &tEstiloCelda::Linea_Borde(int lado)
+{
+    return lineasBorde[indiceLado(lado)];
+}
+
+void tEstiloCelda::Poner_Bordes(int lados, EstiloBorde estilo, qint64 color)
+{
+    for (BordeCelda lado : LadosBorde) {
+        if (lados & lado) {
+            bordes |= lado;
+            Linea_Borde(lado) = tLineaBorde{estilo, color};
+        }
+    }
+}
+
+void tEstiloCelda::Quitar_Bordes(int lados)
+{
+    for (BordeCelda lado : LadosBorde) {
+        if (lados & lado) {
+            bordes &= ~lado;
+            Linea_Borde(lado) = tLineaBorde();
+        }
+    }
+}
+
+bool tEstiloCelda::Mismo_Borde(const tEstiloCelda &o, int lado) const
+{
+    const bool tiene = bordes & lado;
+    if (tiene != bool(o.bordes & lado))
+        return false;
+    return !tiene || Linea_Borde(lado) == o.Linea_Borde(lado);
+}
+
+int Peso_Linea_Borde(EstiloBorde estilo)
+{
+    switch (estilo) {
+    case EstiloBorde::Grueso: return 5;
+    case EstiloBorde::Doble: return 4;
+    case EstiloBorde::Medio: return 3;
+    case EstiloBorde::Fino: return 2;
+    case EstiloBorde::Discontinuo: return 1;
+    case EstiloBorde::Punteado: return 0;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,9 +51,22 @@ inline const QString Circular = QStringLiteral("#CIRC!");
 enum class AlineacionH { General = 0, Izquierda, Centro, Derecha };
 enum class AlineacionV { Inferior = 0, Centro, Superior };
 
-// Which sides of a cell carry a border, and the line they are drawn with.
+// Which sides of a cell carry a border, and the line each side is drawn with.
 enum BordeCelda { BordeIzquierdo = 1, BordeSuperior = 2, BordeDerecho = 4, BordeInferior = 8, BordesTodos = 15 };
 enum class EstiloBorde { Fino = 0, Medio, Grueso, Discontinuo, Punteado, Doble };
+// The four sides, in the order of a style's lines.
+constexpr BordeCelda LadosBorde[4] = {BordeIzquierdo, BordeSuperior, BordeDerecho, BordeInferior};
+
+struct tLineaBorde
+{
+    EstiloBorde estilo = EstiloBorde::Fino;
+    qint64 color = -1; // 0xRRGGBB, -1 automatic (black)
+    bool operator==(const tLineaBorde &o) const { return estilo == o.estilo && color == o.color; }
+    bool operator!=(const tLineaBorde &o) const { return !(*this == o); }
+};
+
+// How heavy a line looks: where two cells share an edge, the heavier line is the one drawn.
+int Peso_Linea_Borde(EstiloBorde estilo);
 
 struct tEstiloCelda
 {
@@ -67,13 +81,24 @@ struct tEstiloCelda
     qint64 colorFondo = -1;     // 0xRRGGBB, -1 none
     AlineacionH alineacionH = AlineacionH::General;
     AlineacionV alineacionV = AlineacionV::Inferior;
-    int bordes = 0;             // BordeCelda flags
-    EstiloBorde estiloBorde = EstiloBorde::Fino;
-    qint64 colorBorde = -1;     // 0xRRGGBB, -1 automatic (black)
+    int bordes = 0;             // BordeCelda flags: the sides that carry a line
+    std::array<tLineaBorde, 4> lineasBorde; // each side's line, in the order of LadosBorde
     bool ajustarTexto = false;  // wrap long text inside the cell
     bool bloqueada = true;      // protection: locked (the default of every cell)
     bool formulaOculta = false; // protection: the formula is hidden
 
+    // The line of one side (a BordeCelda value); it counts only while the side is in `bordes`.
+    const tLineaBorde &Linea_Borde(int lado) const;
+    tLineaBorde &Linea_Borde(int lado);
+    // Puts one line on the given sides; the other sides keep theirs.
+    void Poner_Bordes(int lados, EstiloBorde estilo = EstiloBorde::Fino, qint64 color = -1);
+    void Poner_Bordes(int lados, const tLineaBorde &linea) { Poner_Bordes(lados, linea.estilo, linea.color); }
+    // Takes the line off the given sides.
+    void Quitar_Bordes(int lados);
+    // Both styles have the same border on this side (none, or the same line).
+    bool Mismo_Borde(const tEstiloCelda &o, int lado) const;
+
+    // Styles are equal when they look the same: the lines of sides without a border do not count.
     bool operator==(const tEstiloCelda &o) const;
     bool operator!=(const tEstiloCelda &o) const { return !(*this == o); }
     bool esDefecto() const { return *this == tEstiloCelda(); }

@@ -11,6 +11,8 @@
 #include <QBrush>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QColor>
 #include <QFont>
@@ -49,11 +51,11 @@ QFont fuenteCelda(const tLibroCalculo &libro, const tEstiloCelda &e)
     return f;
 }
 
-QPen lapizBorde(const tEstiloCelda &e)
+QPen lapizBorde(const tLineaBorde &l)
 {
-    QPen lapiz(e.colorBorde >= 0 ? QColor(QRgb(e.colorBorde)) : QColor(Qt::black));
+    QPen lapiz(l.color >= 0 ? QColor(QRgb(l.color)) : QColor(Qt::black));
     lapiz.setCapStyle(Qt::FlatCap);
-    switch (e.estiloBorde) {
+    switch (l.estilo) {
     case EstiloBorde::Medio: lapiz.setWidth(2); break;
     case EstiloBorde::Grueso: lapiz.setWidth(3); break;
     case EstiloBorde::Discontinuo: lapiz.setStyle(Qt::DashLine); break;
@@ -83,7 +85,7 @@ public:
         p->save();
         const QRect r = opcion.rect;
         if (celda && celda->estilo.bordes)
-            pintarBordes(p, r, celda->estilo);
+            pintarBordes(p, r, *modelo, indice, celda->estilo);
         const tHojaCalculo &h = modelo->Libro().Hoja(modelo->Hoja());
         p->setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
         if (h.filasFijas > 0 && modelo->Fila_Libro(indice.row()) == h.filasFijas - 1)
@@ -94,15 +96,43 @@ public:
     }
 
 private:
-    static void pintarBordes(QPainter *p, const QRect &r, const tEstiloCelda &e)
+    // Each side with its own line.  An edge two cells share is drawn once, with the heavier of
+    // their lines (the cell above or to the left on a tie): the other cell leaves it out.
+    static void pintarBordes(QPainter *p, const QRect &r, const tModeloHojaCalc &modelo, const QModelIndex &indice,
+                             const tEstiloCelda &e)
     {
-        p->setPen(lapizBorde(e));
+        const tHojaCalculo &h = modelo.Libro().Hoja(modelo.Hoja());
+        const int fila = modelo.Fila_Libro(indice.row()), columna = modelo.Columna_Libro(indice.column());
+        const bool combinada = h.Combinada_En(fila, columna).has_value();
+        // The line of the cell across a side, when that cell is shown beside this one.
+        const auto vecina = [&](int lado, int df, int dc) -> const tLineaBorde * {
+            const int fv = indice.row() + df, cv = indice.column() + dc;
+            if (combinada || fv < 0 || cv < 0 || fv >= modelo.rowCount() || cv >= modelo.columnCount())
+                return nullptr;
+            const int f = fila + df, c = columna + dc;
+            const tCelda *otra = h.Celda(f, c);
+            if (!otra || h.filasOcultas.contains(f) || h.columnasOcultas.contains(c) || h.Combinada_En(f, c))
+                return nullptr;
+            const int frente = lado == BordeIzquierdo ? BordeDerecho : lado == BordeDerecho ? BordeIzquierdo
+                             : lado == BordeSuperior ? BordeInferior : BordeSuperior;
+            return otra->estilo.bordes & frente ? &otra->estilo.Linea_Borde(frente) : nullptr;
+        };
         const QRectF c = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
         const auto linea = [&](int lado, QPointF a, QPointF b, QPointF haciaDentro) {
             if (!(e.bordes & lado))
                 return;
+            const tLineaBorde &propia = e.Linea_Borde(lado);
+            const bool primero = lado == BordeIzquierdo || lado == BordeSuperior;
+            const QPoint paso = lado == BordeIzquierdo ? QPoint(-1, 0) : lado == BordeDerecho ? QPoint(1, 0)
+                              : lado == BordeSuperior ? QPoint(0, -1) : QPoint(0, 1);
+            if (const tLineaBorde *otra = vecina(lado, paso.y(), paso.x())) {
+                const int mia = Peso_Linea_Borde(propia.estilo), suya = Peso_Linea_Borde(otra->estilo);
+                if (suya > mia || (suya == mia && primero))
+                    return;
+            }
+            p->setPen(lapizBorde(propia));
             p->drawLine(a, b);
-            if (e.estiloBorde == EstiloBorde::Doble)
+            if (propia.estilo == EstiloBorde::Doble)
                 p->drawLine(a + haciaDentro * 2, b + haciaDentro * 2);
         };
         linea(BordeIzquierdo, c.topLeft(), c.bottomLeft(), {1, 0});
@@ -111,6 +141,34 @@ private:
         linea(BordeInferior, c.bottomLeft(), c.bottomRight(), {0, -1});
     }
 };
+
+// Flat header sections with a thin line between them (a skin's own header look goes over it).
+class tEstiloCabecerasPlanas : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement elemento, const QStyleOption *opcion, QPainter *p,
+                     const QWidget *widget) const override
+    {
+        if (elemento != CE_HeaderSection) {
+            QProxyStyle::drawControl(elemento, opcion, p, widget);
+            return;
+        }
+        const QRect r = opcion->rect;
+        p->save();
+        p->fillRect(r, opcion->palette.brush(QPalette::Button));
+        p->setPen(opcion->palette.color(QPalette::Mid));
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    }
+};
+
+// Raised sections: light on the top and left edges, dark on the right and bottom.  A style sheet
+// of the headers themselves, so that it holds over a skin's header look as well.
+const QString HojaCabecerasBiseladas = QStringLiteral(
+    "QHeaderView::section { background: palette(button); color: palette(button-text); padding: 1px 4px;"
+    " border-style: solid; border-width: 2px;"
+    " border-color: palette(light) palette(dark) palette(dark) palette(light); }");
 
 } // namespace
 
@@ -271,12 +329,24 @@ tVistaHojaCalc::tVistaHojaCalc(QWidget *padre) : QWidget(padre)
 {
     setObjectName(QStringLiteral("cxSSBook"));
     m_modelo = new tModeloHojaCalc(&m_libro, this);
-    m_tabla = new QTableView(this);
+    m_tabla = new tTablaHojaCalc(this);
     m_tabla->setObjectName(QStringLiteral("TablaHojaCalc"));
     m_tabla->setModel(m_modelo);
-    m_tabla->setItemDelegate(new tDelegadoHojaCalc(m_tabla));
     m_tabla->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
+    m_paneles = new tPanelesHojaCalc(m_tabla);
+    for (QTableView *t : m_paneles->Tablas())
+        t->setItemDelegate(new tDelegadoHojaCalc(t));
+    // Made after the tables, so that it goes after them.
+    m_estiloCabeceras = new tEstiloCabecerasPlanas;
+    m_estiloCabeceras->setParent(this);
+    for (QTableView *t : m_paneles->Tablas()) {
+        t->horizontalHeader()->setStyle(m_estiloCabeceras);
+        t->verticalHeader()->setStyle(m_estiloCabeceras);
+    }
+    m_paneles->Copiar_Aspecto();
+    // Every reload of the sheet gives the rows and columns their sizes, spans and bands again.
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, &tVistaHojaCalc::aplicarDimensiones);
     m_pestanas = new QTabBar(this);
     m_pestanas->setObjectName(QStringLiteral("PestanasHojaCalc"));
     m_pestanas->setShape(QTabBar::RoundedSouth);
@@ -296,7 +366,6 @@ tVistaHojaCalc::tVistaHojaCalc(QWidget *padre) : QWidget(padre)
 void tVistaHojaCalc::Fijar_Hoja(int hoja)
 {
     m_modelo->Fijar_Hoja(hoja);
-    aplicarDimensiones();
     {
         const QSignalBlocker bloqueo(m_pestanas);
         m_pestanas->setCurrentIndex(m_modelo->Hoja());
@@ -334,10 +403,12 @@ void tVistaHojaCalc::Actualizar()
 void tVistaHojaCalc::aplicarDimensiones()
 {
     const tHojaCalculo &h = m_libro.Hoja(m_modelo->Hoja());
-    m_tabla->clearSpans();
-    for (const tRango &r : h.combinadas)
-        if (r.fila2 < m_modelo->rowCount() && r.columna2 < m_modelo->columnCount())
-            m_tabla->setSpan(r.fila1, r.columna1, r.fila2 - r.fila1 + 1, r.columna2 - r.columna1 + 1);
+    for (QTableView *t : m_paneles->Tablas()) {
+        t->clearSpans();
+        for (const tRango &r : h.combinadas)
+            if (r.fila2 < m_modelo->rowCount() && r.columna2 < m_modelo->columnCount())
+                t->setSpan(r.fila1, r.columna1, r.fila2 - r.fila1 + 1, r.columna2 - r.columna1 + 1);
+    }
     const int ancho = m_tabla->horizontalHeader()->defaultSectionSize();
     const int alto = m_tabla->verticalHeader()->defaultSectionSize();
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
@@ -349,6 +420,30 @@ void tVistaHojaCalc::aplicarDimensiones()
             m_tabla->setRowHeight(f, h.altosFila.contains(f) ? int(h.altosFila.value(f) * 96 / 72) : alto);
         m_tabla->setRowHidden(f, h.filasOcultas.contains(f));
     }
+    m_paneles->Fijar(h.filasFijas, h.columnasFijas);
+}
+
+void tVistaHojaCalc::Fijar_Rejilla(bool ver)
+{
+    m_tabla->setShowGrid(ver);
+    m_paneles->Copiar_Aspecto();
+}
+
+void tVistaHojaCalc::Fijar_Cabeceras(bool ver)
+{
+    m_tabla->horizontalHeader()->setVisible(ver);
+    m_tabla->verticalHeader()->setVisible(ver);
+    m_paneles->Copiar_Aspecto();
+    m_tabla->Recolocar();
+}
+
+void tVistaHojaCalc::Fijar_Biselado(bool biselado)
+{
+    m_biselado = biselado;
+    m_tabla->horizontalHeader()->setStyleSheet(biselado ? HojaCabecerasBiseladas : QString());
+    m_tabla->verticalHeader()->setStyleSheet(biselado ? HojaCabecerasBiseladas : QString());
+    m_paneles->Copiar_Aspecto();
+    m_tabla->Recolocar();
 }
 
 void tVistaHojaCalc::Fijar_Solo_Lectura(bool valor)
@@ -357,6 +452,7 @@ void tVistaHojaCalc::Fijar_Solo_Lectura(bool valor)
     m_tabla->setEditTriggers(valor ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed);
+    m_paneles->Copiar_Aspecto();
 }
 
 std::optional<tRango> tVistaHojaCalc::Rango_Seleccionado() const
@@ -388,9 +484,9 @@ void tVistaHojaCalc::Seleccionar_Primera_Celda()
 void tVistaHojaCalc::Seleccionar(const tRango &r)
 {
     if (r.fila2 >= m_modelo->rowCount() || r.columna2 >= m_modelo->columnCount()) {
-        // A block beyond the rows and columns shown: the model grows to hold it, with room around.
+        // A block beyond the rows and columns shown: the model grows to hold it, with room around
+        // (its reload sizes the rows and columns again).
         m_modelo->Ampliar_Hasta(r.fila2 + 1 + FilasExtra / 2, r.columna2 + 1 + ColumnasExtra / 2);
-        aplicarDimensiones();
     }
     const int filas = m_modelo->rowCount(), columnas = m_modelo->columnCount();
     if (r.fila2 >= filas || r.columna2 >= columnas)

@@ -4,6 +4,7 @@
 // workbook in it read-only.  Also the loading of a record's workbook from the attachments.
 
 #include "media/LibroCalculo.h"
+#include "media/PanelesHojaCalc.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QProxyStyle;
 class QTabBar;
 class QTableView;
 
@@ -99,6 +101,15 @@ public:
     // sizes are kept in the book.
     void Autoajustar(const tRango &rango, bool filas);
 
+    // The locked rows and columns of the current sheet stay in place in these bands.
+    tPanelesHojaCalc *Paneles() const { return m_paneles; }
+    // View switches: grid lines, row and column headers, and raised (bevelled) header sections
+    // instead of flat ones.  They hold for the main view and its bands alike.
+    void Fijar_Rejilla(bool ver);
+    void Fijar_Cabeceras(bool ver);
+    void Fijar_Biselado(bool biselado);
+    bool Biselado() const { return m_biselado; }
+
 signals:
     void hojaCambiada(int hoja);
 
@@ -107,7 +118,10 @@ private:
 
     tLibroCalculo m_libro;
     tModeloHojaCalc *m_modelo;
-    QTableView *m_tabla;
+    tTablaHojaCalc *m_tabla;
+    tPanelesHojaCalc *m_paneles;
+    QProxyStyle *m_estiloCabeceras;
+    bool m_biselado = false;
     QTabBar *m_pestanas;
 };
 

@@ -3,6 +3,7 @@
 // with their references, sorting and number formats.
 
 #include "media/FormulasHojaCalc.h"
+#include "media/HojaCalcPrueba.h"
 #include "media/LibroCalculo.h"
 
 #include <QDate>
@@ -25,15 +26,8 @@ tLibroCalculo Libro_Ejemplo()
 {
     tLibroCalculo l;
     l.calculoAutomatico = false;
-    l.Entrar(0, 0, 0, "10");
-    l.Entrar(0, 1, 0, "20");
-    l.Entrar(0, 2, 0, "30");
-    l.Entrar(0, 3, 0, "abc");
-    l.Entrar(0, 4, 0, "TRUE");
-    l.Entrar(0, 0, 1, "0");
-    l.Entrar(0, 1, 1, "  hello   world ");
-    l.Entrar(0, 0, 2, "2.675");
-    l.Entrar(0, 1, 2, "=1/0");
+    pruebas::Entrar_Celdas(l, 0, {{"A1", "10"}, {"A2", "20"}, {"A3", "30"}, {"A4", "abc"}, {"A5", "TRUE"},
+                                  {"B1", "0"}, {"B2", "  hello   world "}, {"C1", "2.675"}, {"C2", "=1/0"}});
     const int otra = l.Anadir_Hoja("Datos 2");
     l.Entrar(otra, 0, 0, "5");
     l.Recalcular();
@@ -42,9 +36,24 @@ tLibroCalculo Libro_Ejemplo()
 
 struct CasoFormula
 {
-    const char *formula;
-    const char *esperado;
+    std::string formula;
+    std::string esperado;
 };
+
+// A table of cases, one a line: the formula, " | ", the result it must give.
+std::vector<CasoFormula> Casos(const char *tabla)
+{
+    std::vector<CasoFormula> casos;
+    for (const QString &linea : QString::fromUtf8(tabla).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype barra = linea.lastIndexOf(QLatin1String(" |"));
+        if (barra < 0) {
+            ADD_FAILURE() << "a case without \" | \": " << linea.toStdString();
+            continue;
+        }
+        casos.push_back({linea.left(barra).trimmed().toStdString(), linea.mid(barra + 2).trimmed().toStdString()});
+    }
+    return casos;
+}
 
 class FormulaEvaluada : public ::testing::TestWithParam<CasoFormula>
 {
@@ -59,54 +68,98 @@ TEST_P(FormulaEvaluada, DaElResultadoEsperado)
     EXPECT_EQ(Mostrar(Evaluar_Formula(*compilada, libro, 0)).toStdString(), c.esperado) << c.formula;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Precedencia, FormulaEvaluada,
-    ::testing::Values(CasoFormula{"1+2*3", "7"}, CasoFormula{"(1+2)*3", "9"}, CasoFormula{"10-2-3", "5"},
-                      CasoFormula{"2^3^2", "64"}, CasoFormula{"-2^2", "4"}, CasoFormula{"2*-3", "-6"},
-                      CasoFormula{"2*50%", "1"}, CasoFormula{"1+2&\"x\"", "3x"}, CasoFormula{"1+1=2", "TRUE"},
-                      CasoFormula{"\"a\"=\"A\"", "TRUE"}, CasoFormula{"\"b\">\"A\"", "TRUE"},
-                      CasoFormula{"2<>2", "FALSE"}, CasoFormula{"3>=3", "TRUE"}, CasoFormula{"1<\"a\"", "TRUE"},
-                      CasoFormula{"A1+A2*2", "50"}, CasoFormula{"$A$1+A$2", "30"}, CasoFormula{"Z99+1", "1"},
-                      CasoFormula{"1 + 2 * ( 3 - 1 )", "5"}, CasoFormula{"1.5e2/3", "50"}));
+INSTANTIATE_TEST_SUITE_P(Precedencia, FormulaEvaluada, ::testing::ValuesIn(Casos(R"(
+1+2*3             | 7
+(1+2)*3           | 9
+10-2-3            | 5
+2^3^2             | 64
+-2^2              | 4
+2*-3              | -6
+2*50%             | 1
+1+2&"x"           | 3x
+1+1=2             | TRUE
+"a"="A"           | TRUE
+"b">"A"           | TRUE
+2<>2              | FALSE
+3>=3              | TRUE
+1<"a"             | TRUE
+A1+A2*2           | 50
+$A$1+A$2          | 30
+Z99+1             | 1
+1 + 2 * ( 3 - 1 ) | 5
+1.5e2/3           | 50
+)")));
 
-INSTANTIATE_TEST_SUITE_P(
-    RangosYHojas, FormulaEvaluada,
-    ::testing::Values(CasoFormula{"SUM(A1:A3)", "60"}, CasoFormula{"SUM(A3:A1)", "60"},
-                      CasoFormula{"SUM(A1:A5)", "60"}, CasoFormula{"SUM(A1:A3,5,TRUE)", "66"},
-                      CasoFormula{"AVERAGE(A1:A3)", "20"}, CasoFormula{"COUNT(A1:A5)", "3"},
-                      CasoFormula{"COUNT(A1:C5)", "5"}, CasoFormula{"COUNTA(A1:A5)", "5"},
-                      CasoFormula{"COUNTA(A1:C5)", "9"}, CasoFormula{"MAX(A1:A3,100)", "100"},
-                      CasoFormula{"MIN(A1:A3)", "10"}, CasoFormula{"MAX(D1:D9)", "0"},
-                      CasoFormula{"SUM(A1:XFD1048576)", "#DIV/0!"}, CasoFormula{"'Datos 2'!A1*2", "10"},
-                      CasoFormula{"SUM('Datos 2'!A1,A1)", "15"}, CasoFormula{"SUM('datos 2'!A1:B2)", "5"}));
+INSTANTIATE_TEST_SUITE_P(RangosYHojas, FormulaEvaluada, ::testing::ValuesIn(Casos(R"(
+SUM(A1:A3)           | 60
+SUM(A3:A1)           | 60
+SUM(A1:A5)           | 60
+SUM(A1:A3,5,TRUE)    | 66
+AVERAGE(A1:A3)       | 20
+COUNT(A1:A5)         | 3
+COUNT(A1:C5)         | 5
+COUNTA(A1:A5)        | 5
+COUNTA(A1:C5)        | 9
+MAX(A1:A3,100)       | 100
+MIN(A1:A3)           | 10
+MAX(D1:D9)           | 0
+SUM(A1:XFD1048576)   | #DIV/0!
+'Datos 2'!A1*2       | 10
+SUM('Datos 2'!A1,A1) | 15
+SUM('datos 2'!A1:B2) | 5
+)")));
 
-INSTANTIATE_TEST_SUITE_P(
-    Funciones, FormulaEvaluada,
-    ::testing::Values(CasoFormula{"ROUND(C1,2)", "2.68"}, CasoFormula{"ROUND(-2.5,0)", "-3"},
-                      CasoFormula{"ROUND(1234.5,-2)", "1200"}, CasoFormula{"ABS(-3)", "3"},
-                      CasoFormula{"IF(A1>5,\"big\",\"small\")", "big"}, CasoFormula{"IF(A1>50,1)", "FALSE"},
-                      CasoFormula{"IF(TRUE,1,1/0)", "1"}, CasoFormula{"AND(A1>5,A2>5)", "TRUE"},
-                      CasoFormula{"AND(A1:A5)", "TRUE"}, CasoFormula{"OR(FALSE,A1<5)", "FALSE"},
-                      CasoFormula{"NOT(A5)", "FALSE"}, CasoFormula{"CONCATENATE(A4,\"-\",A1,TRUE)", "abc-10TRUE"},
-                      CasoFormula{"LEFT(A4,2)", "ab"}, CasoFormula{"LEFT(A4,10)", "abc"}, CasoFormula{"RIGHT(A4)", "c"},
-                      CasoFormula{"MID(A4,2,5)", "bc"}, CasoFormula{"MID(A4,9,2)", ""}, CasoFormula{"LEN(B2)", "16"},
-                      CasoFormula{"UPPER(A4)", "ABC"}, CasoFormula{"lower(\"AbC\")", "abc"},
-                      CasoFormula{"TRIM(B2)", "hello world"}, CasoFormula{"DATE(2024,2,29)", "45351"},
-                      CasoFormula{"DATE(99,1,1)", "36161"}, CasoFormula{"YEAR(DATE(2024,13,1))", "2025"},
-                      CasoFormula{"MONTH(DATE(2024,13,1))", "1"}, CasoFormula{"DAY(DATE(2024,3,0))", "29"},
-                      CasoFormula{"1&0.1+0.2", "10.3"}, CasoFormula{"\"x\"&1/3", "x0.333333333333333"}));
+INSTANTIATE_TEST_SUITE_P(Funciones, FormulaEvaluada, ::testing::ValuesIn(Casos(R"(
+ROUND(C1,2)                 | 2.68
+ROUND(-2.5,0)               | -3
+ROUND(1234.5,-2)            | 1200
+ABS(-3)                     | 3
+IF(A1>5,"big","small")      | big
+IF(A1>50,1)                 | FALSE
+IF(TRUE,1,1/0)              | 1
+AND(A1>5,A2>5)              | TRUE
+AND(A1:A5)                  | TRUE
+OR(FALSE,A1<5)              | FALSE
+NOT(A5)                     | FALSE
+CONCATENATE(A4,"-",A1,TRUE) | abc-10TRUE
+LEFT(A4,2)                  | ab
+LEFT(A4,10)                 | abc
+RIGHT(A4)                   | c
+MID(A4,2,5)                 | bc
+MID(A4,9,2)                 |
+LEN(B2)                     | 16
+UPPER(A4)                   | ABC
+lower("AbC")                | abc
+TRIM(B2)                    | hello world
+DATE(2024,2,29)             | 45351
+DATE(99,1,1)                | 36161
+YEAR(DATE(2024,13,1))       | 2025
+MONTH(DATE(2024,13,1))      | 1
+DAY(DATE(2024,3,0))         | 29
+1&0.1+0.2                   | 10.3
+"x"&1/3                     | x0.333333333333333
+)")));
 
-INSTANTIATE_TEST_SUITE_P(
-    Errores, FormulaEvaluada,
-    ::testing::Values(CasoFormula{"1/0", "#DIV/0!"}, CasoFormula{"A1/B1", "#DIV/0!"},
-                      CasoFormula{"SUM(A1,1/0)", "#DIV/0!"}, CasoFormula{"SUM(C1:C2)", "#DIV/0!"},
-                      CasoFormula{"COUNT(C1:C2)", "1"}, CasoFormula{"AVERAGE(D1:D3)", "#DIV/0!"},
-                      CasoFormula{"IF(1/0,1,2)", "#DIV/0!"}, CasoFormula{"FOO(1)", "#NAME?"},
-                      CasoFormula{"nombre+1", "#NAME?"}, CasoFormula{"A4+1", "#VALUE!"},
-                      CasoFormula{"SUM(\"x\")", "#VALUE!"}, CasoFormula{"A1:A3+1", "#VALUE!"},
-                      CasoFormula{"LEFT(A4,-1)", "#VALUE!"}, CasoFormula{"NoHay!A1", "#REF!"},
-                      CasoFormula{"#REF!+1", "#REF!"}, CasoFormula{"C2&\"x\"", "#DIV/0!"},
-                      CasoFormula{"AND(A4)", "#VALUE!"}, CasoFormula{"0^0", "#NUM!"}));
+INSTANTIATE_TEST_SUITE_P(Errores, FormulaEvaluada, ::testing::ValuesIn(Casos(R"(
+1/0            | #DIV/0!
+A1/B1          | #DIV/0!
+SUM(A1,1/0)    | #DIV/0!
+SUM(C1:C2)     | #DIV/0!
+COUNT(C1:C2)   | 1
+AVERAGE(D1:D3) | #DIV/0!
+IF(1/0,1,2)    | #DIV/0!
+FOO(1)         | #NAME?
+nombre+1       | #NAME?
+A4+1           | #VALUE!
+SUM("x")       | #VALUE!
+A1:A3+1        | #VALUE!
+LEFT(A4,-1)    | #VALUE!
+NoHay!A1       | #REF!
+#REF!+1        | #REF!
+C2&"x"         | #DIV/0!
+AND(A4)        | #VALUE!
+0^0            | #NUM!
+)")));
 
 TEST(Formulas, LasFechasDeHoySonLasDelReloj)
 {
@@ -141,10 +194,8 @@ TEST(Recalculo, SigueElOrdenDeLasDependenciasNoElDeEntrada)
 {
     tLibroCalculo l;
     l.calculoAutomatico = false;
-    l.Entrar(0, 0, 1, "=A3*2");   // B1 reads A3, entered before it
-    l.Entrar(0, 2, 0, "=A2+1");
-    l.Entrar(0, 1, 0, "=A1+1");
-    l.Entrar(0, 0, 0, "1");
+    // B1 reads A3, entered before it.
+    pruebas::Entrar_Celdas(l, 0, {{"B1", "=A3*2"}, {"A3", "=A2+1"}, {"A2", "=A1+1"}, {"A1", "1"}});
     l.Recalcular();
     EXPECT_EQ(Mostrar(l.Valor(0, 0, 1)), "6");
     l.calculoAutomatico = true;
@@ -171,12 +222,8 @@ TEST(Recalculo, LasReferenciasCircularesSeMarcanYLoDemasSeCalcula)
 {
     tLibroCalculo l;
     l.calculoAutomatico = false;
-    l.Entrar(0, 0, 0, "=B1+1");   // A1 <-> B1
-    l.Entrar(0, 0, 1, "=A1+1");
-    l.Entrar(0, 0, 2, "=A1*2");   // C1 only reads the cycle
-    l.Entrar(0, 0, 3, "5");
-    l.Entrar(0, 0, 4, "=E1");     // E1 reads itself
-    l.Entrar(0, 0, 5, "=D1*2");   // F1 has nothing to do with it
+    // A1 <-> B1; C1 only reads the cycle; E1 reads itself; F1 has nothing to do with it.
+    pruebas::Entrar_Celdas(l, 0, {{"A1", "=B1+1"}, {"B1", "=A1+1"}, {"C1", "=A1*2"}, {"D1", "5"}, {"E1", "=E1"}, {"F1", "=D1*2"}});
     l.Recalcular();
     QStringList circulares;
     for (const auto &c : l.Celdas_Circulares())
@@ -272,11 +319,7 @@ class MoverCeldas : public ::testing::Test
 protected:
     void SetUp() override
     {
-        l.Entrar(0, 0, 0, "1");
-        l.Entrar(0, 1, 0, "2");
-        l.Entrar(0, 2, 0, "3");
-        l.Entrar(0, 3, 0, "=SUM(A1:A3)");
-        l.Entrar(0, 0, 1, "=A3*10");
+        pruebas::Entrar_Celdas(l, 0, {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "=SUM(A1:A3)"}, {"B1", "=A3*10"}});
         l.Hoja(0).altosFila.insert(2, 30);
         l.Hoja(0).combinadas.append({4, 0, 5, 1});
     }
@@ -375,6 +418,40 @@ TEST(Formatos, LosNumerosSeMuestranConSuFormato)
     };
     for (const auto &c : casos)
         EXPECT_EQ(Formatear_Numero(c.n, c.formato).toStdString(), c.texto) << c.formato;
+}
+
+// --- cell borders
+
+TEST(BordesCelda, CadaLadoGuardaSuLineaYLosDemasNoCambian)
+{
+    tEstiloCelda e;
+    e.Poner_Bordes(BordesTodos, EstiloBorde::Grueso);
+    e.Poner_Bordes(BordeInferior, EstiloBorde::Doble, 0x0000FF);
+    EXPECT_EQ(pruebas::Describir_Bordes(e), "left thick, top thick, right thick, bottom double #0000FF");
+    e.Quitar_Bordes(BordeSuperior | BordeDerecho);
+    EXPECT_EQ(pruebas::Describir_Bordes(e), "left thick, bottom double #0000FF");
+    // A side put back gets the line it is given, not the one it had.
+    e.Poner_Bordes(BordeSuperior);
+    EXPECT_EQ(pruebas::Describir_Bordes(e), "left thick, top thin, bottom double #0000FF");
+}
+
+// Styles compare by how they look: a line left on a side without a border does not count, so
+// that a cell whose borders were all taken off is a plain cell again.
+TEST(BordesCelda, LaLineaDeUnLadoSinBordeNoCuentaAlComparar)
+{
+    tEstiloCelda sinBorde, conLineaSuelta;
+    conLineaSuelta.Linea_Borde(BordeSuperior) = tLineaBorde{EstiloBorde::Doble, 0xFF0000};
+    EXPECT_TRUE(sinBorde == conLineaSuelta);
+    EXPECT_TRUE(conLineaSuelta.esDefecto());
+    conLineaSuelta.bordes = BordeSuperior;
+    EXPECT_FALSE(sinBorde == conLineaSuelta);
+    tEstiloCelda doble;
+    doble.Poner_Bordes(BordeSuperior, EstiloBorde::Doble, 0xFF0000);
+    EXPECT_TRUE(doble == conLineaSuelta);
+    doble.Linea_Borde(BordeSuperior).color = 0x00FF00;
+    EXPECT_FALSE(doble == conLineaSuelta);
+    doble.Quitar_Bordes(BordesTodos);
+    EXPECT_TRUE(doble.esDefecto());
 }
 
 } // namespace

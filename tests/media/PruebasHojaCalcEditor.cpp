@@ -3,6 +3,7 @@
 // the window, damaged workbooks, disk files, totals, history, the insert/delete dialog, the
 // print area and the read-only sheet of the information panels.
 
+#include "media/TecladoHojaCalc.h"
 #include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
 
@@ -108,24 +109,9 @@ protected:
         return l;
     }
 
-    // Types a cell's text through the table's keyboard and commits it with Enter; false when
-    // no cell editor opened.
     static bool teclear(TFormEditarHojaCalc *v, int fila, int columna, const QString &texto)
     {
-        QTableView *t = v->Vista()->Tabla();
-        t->setCurrentIndex(t->model()->index(fila, columna));
-        QTest::keyClick(t, texto[0].toLatin1()); // the first key opens the cell's editor
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *e : t->viewport()->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                editor = e;
-        if (!editor)
-            return false;
-        QTest::keyClicks(editor, texto.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits on a queued call
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return true;
+        return pruebas::Teclear_Celda(v->Vista()->Tabla(), fila, columna, texto);
     }
 
     static void seleccionar(TFormEditarHojaCalc *v, const tRango &r)

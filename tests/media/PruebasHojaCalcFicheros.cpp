@@ -5,6 +5,7 @@
 #include "media/FicheroXlsx.h"
 #include "media/FormulasHojaCalc.h"
 #include "media/LibroCalculo.h"
+#include "media/HojaCalcPrueba.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -28,23 +29,14 @@ tLibroCalculo Libro_Completo()
 {
     tLibroCalculo l;
     l.Renombrar_Hoja(0, "Pesos");
-    l.Entrar(0, 0, 0, "Name");
-    l.Entrar(0, 0, 1, "Kg");
-    const char *nombres[] = {"Rex", "Luna", "Tom & \"Jerry\" <3>"};
-    const char *pesos[] = {"12.5", "4.25", "7"};
-    for (int i = 0; i < 3; ++i) {
-        l.Entrar(0, i + 1, 0, nombres[i]);
-        l.Entrar(0, i + 1, 1, pesos[i]);
-        l.Entrar(0, i + 1, 2, QStringLiteral("=B%1*2").arg(i + 2));
-    }
-    l.Entrar(0, 4, 1, "=SUM(B2:B4)");
-    l.Entrar(0, 5, 1, "=AVERAGE(B2:B4)");
-    l.Entrar(0, 6, 1, "=IF(B5>20,\"heavy\",\"light\")");
-    l.Entrar(0, 7, 1, "=B2/0");
-    l.Entrar(0, 8, 1, "=B2>B3");
-    l.Entrar(0, 9, 1, "=DATE(2024,2,29)");
-    l.Entrar(0, 10, 1, "=ROUND(B6,2)");
-    l.Entrar(0, 11, 1, "=CONCATENATE(UPPER(A2),\"-\",LEN(A4))");
+    pruebas::Entrar_Celdas(l, 0, {
+        {"A1", "Name"}, {"B1", "Kg"},
+        {"A2", "Rex"}, {"B2", "12.5"}, {"C2", "=B2*2"},
+        {"A3", "Luna"}, {"B3", "4.25"}, {"C3", "=B3*2"},
+        {"A4", "Tom & \"Jerry\" <3>"}, {"B4", "7"}, {"C4", "=B4*2"},
+        {"B5", "=SUM(B2:B4)"}, {"B6", "=AVERAGE(B2:B4)"}, {"B7", "=IF(B5>20,\"heavy\",\"light\")"},
+        {"B8", "=B2/0"}, {"B9", "=B2>B3"}, {"B10", "=DATE(2024,2,29)"}, {"B11", "=ROUND(B6,2)"},
+        {"B12", "=CONCATENATE(UPPER(A2),\"-\",LEN(A4))"}});
     tHojaCalculo &h = l.Hoja(0);
     tCelda &cabecera = h.Celda_Editable(0, 0);
     cabecera.estilo.negrita = true;
@@ -104,16 +96,22 @@ void Esperar_Libros_Iguales(const tLibroCalculo &a, const tLibroCalculo &b)
     }
 }
 
+// Writes the book as .xlsx bytes, reads them into `leido` and expects the same book back.
+void Escribir_Y_Leer(const tLibroCalculo &libro, tLibroCalculo &leido)
+{
+    QString error;
+    const QByteArray bytes = Bytes_Xlsx(libro, &error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(Leer_Xlsx(bytes, leido, &error)) << error.toStdString();
+    Esperar_Libros_Iguales(libro, leido);
+}
+
 TEST(FicheroXlsx, LoQueEscribimosSeLeeEntero)
 {
     const tLibroCalculo libro = Libro_Completo();
     ASSERT_EQ(Texto_Valor(libro.Valor(0, 7, 1)), "#DIV/0!");
-    QString error;
-    const QByteArray bytes = Bytes_Xlsx(libro, &error);
-    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
     tLibroCalculo leido;
-    ASSERT_TRUE(Leer_Xlsx(bytes, leido, &error)) << error.toStdString();
-    Esperar_Libros_Iguales(libro, leido);
+    ASSERT_NO_FATAL_FAILURE(Escribir_Y_Leer(libro, leido));
 }
 
 TEST(FicheroXlsx, UnFicheroQueNoSePuedeCrearLoDice)
@@ -338,6 +336,8 @@ const char *const DocumentoLibreOffice = R"FODS(<?xml version="1.0" encoding="UT
  <number:number-style style:name="N2"><number:number number:decimal-places="2" number:min-integer-digits="1"/></number:number-style>
  <style:style style:name="ce1" style:family="table-cell"><style:text-properties fo:font-weight="bold"/></style:style>
  <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+ <style:style style:name="ce3" style:family="table-cell"><style:table-cell-properties fo:border-left="2.49pt solid #000000" fo:border-top="0.74pt solid #ff0000" fo:border-right="none" fo:border-bottom="0.74pt dashed #00ff00"/></style:style>
+ <style:style style:name="ce4" style:family="table-cell"><style:table-cell-properties fo:border-bottom="1.74pt solid #0000ff"/></style:style>
  <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="2in"/></style:style>
 </office:automatic-styles>
 <office:body><office:spreadsheet>
@@ -345,13 +345,13 @@ const char *const DocumentoLibreOffice = R"FODS(<?xml version="1.0" encoding="UT
  <table:table-column table:style-name="co1"/><table:table-column table:number-columns-repeated="2"/>
  <table:table-row>
   <table:table-cell table:style-name="ce1" office:value-type="string"><text:p>Name</text:p></table:table-cell>
-  <table:table-cell office:value-type="string"><text:p>Kg</text:p></table:table-cell></table:table-row>
+  <table:table-cell table:style-name="ce3" office:value-type="string"><text:p>Kg</text:p></table:table-cell></table:table-row>
  <table:table-row>
   <table:table-cell office:value-type="string"><text:p>Rex</text:p></table:table-cell>
   <table:table-cell table:style-name="ce2" office:value-type="float" office:value="12.5"/></table:table-row>
  <table:table-row>
   <table:table-cell office:value-type="string"><text:p>Luna</text:p></table:table-cell>
-  <table:table-cell office:value-type="float" office:value="4.25"/></table:table-row>
+  <table:table-cell table:style-name="ce4" office:value-type="float" office:value="4.25"/></table:table-row>
  <table:table-row>
   <table:table-cell table:number-columns-spanned="2" table:number-rows-spanned="1" office:value-type="string"><text:p>merged</text:p></table:table-cell>
   <table:covered-table-cell/></table:table-row>
@@ -371,18 +371,34 @@ const char *const DocumentoLibreOffice = R"FODS(<?xml version="1.0" encoding="UT
 </office:spreadsheet></office:body></office:document>
 )FODS";
 
-TEST(LibreOfficeEscribe, SuXlsxCargaConFormulasEstilosYDosHojas)
+// LibreOffice's own file, made from DocumentoLibreOffice; the tests skip without LibreOffice.
+class LibreOfficeEscribe : public ::testing::Test
 {
-    if (!LibreOffice::Disponible())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    pruebas::CarpetaTemporal carpeta;
-    const QString fuente = carpeta.escribir("suyo.fods", DocumentoLibreOffice);
-    LibreOffice lo;
-    ASSERT_TRUE(lo.Convertir(fuente, "xlsx", carpeta.ruta()));
+protected:
+    void SetUp() override
+    {
+        if (!LibreOffice::Disponible())
+            GTEST_SKIP() << "LibreOffice is not installed";
+    }
+
+    // Has LibreOffice write the document as `formato` ("xlsx", "xls") and loads what it wrote.
+    void Cargar_Suyo(const QString &formato, tLibroCalculo &libro)
+    {
+        const QString fuente = m_carpeta.escribir("suyo.fods", DocumentoLibreOffice);
+        LibreOffice lo;
+        ASSERT_TRUE(lo.Convertir(fuente, formato, m_carpeta.ruta()));
+        QString error;
+        ASSERT_TRUE(Cargar_Libro(m_carpeta.fichero("suyo." + formato), libro, &error)) << error.toStdString();
+        ASSERT_EQ(libro.Num_Hojas(), 2);
+    }
+
+    pruebas::CarpetaTemporal m_carpeta;
+};
+
+TEST_F(LibreOfficeEscribe, SuXlsxCargaConFormulasEstilosYDosHojas)
+{
     tLibroCalculo libro;
-    QString error;
-    ASSERT_TRUE(Cargar_Libro(carpeta.fichero("suyo.xlsx"), libro, &error)) << error.toStdString();
-    ASSERT_EQ(libro.Num_Hojas(), 2);
+    ASSERT_NO_FATAL_FAILURE(Cargar_Suyo("xlsx", libro));
     EXPECT_EQ(libro.Hoja(0).nombre, "Datos");
     EXPECT_EQ(libro.Hoja(1).nombre, "Calculo");
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 1, 0)), "Rex");
@@ -406,23 +422,25 @@ TEST(LibreOfficeEscribe, SuXlsxCargaConFormulasEstilosYDosHojas)
 }
 
 // The .xls reader takes the values of a file; formula results are not read from it.
-TEST(LibreOfficeEscribe, LosValoresDeUnXlsCargan)
+TEST_F(LibreOfficeEscribe, LosValoresDeUnXlsCargan)
 {
-    if (!LibreOffice::Disponible())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    pruebas::CarpetaTemporal carpeta;
-    const QString fuente = carpeta.escribir("viejo.fods", DocumentoLibreOffice);
-    LibreOffice lo;
-    ASSERT_TRUE(lo.Convertir(fuente, "xls", carpeta.ruta()));
     tLibroCalculo libro;
-    QString error;
-    ASSERT_TRUE(Cargar_Libro(carpeta.fichero("viejo.xls"), libro, &error)) << error.toStdString();
-    ASSERT_EQ(libro.Num_Hojas(), 2);
+    ASSERT_NO_FATAL_FAILURE(Cargar_Suyo("xls", libro));
     EXPECT_EQ(libro.Hoja(1).nombre, "Calculo");
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 0, 0)), "Name");
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 2, 1)), "4.25");
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 1, 0)), "Rex");
     EXPECT_EQ(Texto_Valor(libro.Valor(0, 3, 0)), "merged");
+}
+
+// Each side of a cell keeps the line and colour LibreOffice gave it (black comes as automatic).
+TEST_F(LibreOfficeEscribe, LosLadosDeUnaCeldaTraenCadaUnoSuLinea)
+{
+    tLibroCalculo libro;
+    ASSERT_NO_FATAL_FAILURE(Cargar_Suyo("xlsx", libro));
+    EXPECT_EQ(pruebas::Describir_Bordes(libro.Hoja(0).Celda(0, 1)), "left thick, top thin #FF0000, bottom dashed #00FF00");
+    EXPECT_EQ(pruebas::Describir_Bordes(libro.Hoja(0).Celda(2, 1)), "bottom medium #0000FF");
+    EXPECT_EQ(pruebas::Describir_Bordes(libro.Hoja(0).Celda(1, 1)), "none");
 }
 
 // --- formats and sheets
@@ -440,13 +458,17 @@ tLibroCalculo Libro_Formatos()
     for (int i = 0; i < 6; ++i) {
         l.Entrar(hoja, i, 0, QString::number(i + 0.1));
         tEstiloCelda &e = l.Hoja(hoja).Celda_Editable(i, 0).estilo;
-        e.bordes = i % 2 ? BordesTodos : BordeInferior | BordeDerecho;
-        e.estiloBorde = lineas[i];
+        e.Poner_Bordes(BordeInferior | BordeDerecho, lineas[i]);
+        if (i % 2) {
+            // Four sides, three lines and a colour of their own.
+            e.Poner_Bordes(BordeIzquierdo, lineas[(i + 1) % 6], 0xFF0000);
+            e.Poner_Bordes(BordeSuperior, lineas[(i + 2) % 6]);
+        }
         e.formatoNumero = "0.00";
     }
     tEstiloCelda &b1 = l.Hoja(hoja).Celda_Editable(0, 1).estilo;
-    b1.colorBorde = 0x0000FF;
-    b1.bordes = BordeSuperior;
+    b1.Poner_Bordes(BordeSuperior, EstiloBorde::Fino, 0x0000FF);
+    b1.Poner_Bordes(BordeInferior, EstiloBorde::Medio, 0x000000); // black, not automatic
     b1.ajustarTexto = true;
     b1.bloqueada = false;
     b1.formulaOculta = true;
@@ -460,12 +482,8 @@ tLibroCalculo Libro_Formatos()
 TEST(FicheroXlsx, BordesProteccionYHojasOcultasSeLeenEnteros)
 {
     const tLibroCalculo libro = Libro_Formatos();
-    QString error;
-    const QByteArray bytes = Bytes_Xlsx(libro, &error);
-    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
     tLibroCalculo leido;
-    ASSERT_TRUE(Leer_Xlsx(bytes, leido, &error)) << error.toStdString();
-    Esperar_Libros_Iguales(libro, leido);
+    ASSERT_NO_FATAL_FAILURE(Escribir_Y_Leer(libro, leido));
     EXPECT_TRUE(leido.Hoja(0).oculta);
     EXPECT_FALSE(leido.Hoja(1).oculta);
     EXPECT_EQ(leido.Texto_Mostrado(1, 0, 0), "0.10");
@@ -495,12 +513,20 @@ TEST(LibreOfficeLee, FormatosYHojaOcultaSobrevivenSuConversion)
         ASSERT_NE(c, nullptr) << i;
         const tEstiloCelda &nuestro = libro.Hoja(1).Celda(i, 0)->estilo;
         EXPECT_EQ(c->estilo.bordes, nuestro.bordes) << i;
-        EXPECT_EQ(int(c->estilo.estiloBorde), int(nuestro.estiloBorde)) << i;
+        for (BordeCelda lado : LadosBorde) {
+            EXPECT_EQ(int(c->estilo.Linea_Borde(lado).estilo), int(nuestro.Linea_Borde(lado).estilo)) << i << " " << lado;
+            if (nuestro.Linea_Borde(lado).color >= 0) {
+                EXPECT_EQ(c->estilo.Linea_Borde(lado).color, nuestro.Linea_Borde(lado).color) << i << " " << lado;
+            }
+        }
         EXPECT_EQ(suyo.Texto_Mostrado(1, i, 0), libro.Texto_Mostrado(1, i, 0)) << i;
     }
     const tCelda *b1 = suyo.Hoja(1).Celda(0, 1);
     ASSERT_NE(b1, nullptr);
-    EXPECT_EQ(b1->estilo.colorBorde, 0x0000FF);
+    EXPECT_EQ(b1->estilo.Linea_Borde(BordeSuperior).color, 0x0000FF);
+    // LibreOffice writes black as the automatic colour.
+    EXPECT_LE(b1->estilo.Linea_Borde(BordeInferior).color, 0x000000);
+    EXPECT_EQ(b1->estilo.Linea_Borde(BordeInferior).estilo, EstiloBorde::Medio);
     EXPECT_TRUE(b1->estilo.ajustarTexto);
     EXPECT_FALSE(b1->estilo.bloqueada);
     EXPECT_TRUE(b1->estilo.formulaOculta);

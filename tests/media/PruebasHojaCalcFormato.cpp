@@ -3,6 +3,8 @@
 // its values and formulas, a hidden sheet stays hidden, autofit fits a column to its text and
 // the cell boxes select what is typed into them.
 
+#include "media/HojaCalcPrueba.h"
+#include "media/TecladoHojaCalc.h"
 #include "support/CapturaAvisos.h"
 #include "support/Fixtures.h"
 
@@ -19,6 +21,7 @@
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,20 +82,7 @@ protected:
 
     static bool teclear(TFormEditarHojaCalc *v, int fila, int columna, const QString &texto)
     {
-        QTableView *t = v->Vista()->Tabla();
-        t->setCurrentIndex(t->model()->index(fila, columna));
-        QTest::keyClick(t, texto[0].toLatin1());
-        QLineEdit *editor = nullptr;
-        for (QLineEdit *e : t->viewport()->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                editor = e;
-        if (!editor)
-            return false;
-        QTest::keyClicks(editor, texto.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return true;
+        return pruebas::Teclear_Celda(v->Vista()->Tabla(), fila, columna, texto);
     }
 
     static void seleccionar(TFormEditarHojaCalc *v, const tRango &r)
@@ -221,10 +211,145 @@ TEST_F(FormatoHojaCalc, LosBordesDelDesplegableSiguenElContornoDeLaSeleccion)
         EXPECT_EQ(lados(2, 2), c.centro) << c.accion;
         EXPECT_EQ(lados(3, 3), c.abajoDerecha) << c.accion;
         if (c.abajoDerecha) {
-            EXPECT_EQ(celda(v, 0, 3, 3)->estilo.estiloBorde, c.linea) << c.accion;
+            EXPECT_EQ(celda(v, 0, 3, 3)->estilo.Linea_Borde(BordeInferior).estilo, c.linea) << c.accion;
         }
         EXPECT_EQ(lados(0, 0), 0) << c.accion;
     }
+}
+
+// Each side keeps its own line: a thick box and then a double bottom over the same block leave
+// thick left, top and right sides and a double bottom, in the window and in the saved file.
+TEST_F(FormatoHojaCalc, CajaGruesaYLuegoDobleInferiorDejanCadaLadoConSuLinea)
+{
+    TFormEditarHojaCalc *v = abrir();
+    ASSERT_TRUE(teclear(v, 0, 0, "1"));
+    auto *menu = v->findChild<QMenu *>("MenuBordes");
+    ASSERT_NE(menu, nullptr);
+    const auto elegir = [&menu](const QString &nombre) {
+        QAction *accion = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->objectName() == nombre)
+                accion = a;
+        ASSERT_NE(accion, nullptr) << nombre.toStdString() << " is not in the Borders drop-down";
+        accion->trigger();
+    };
+    seleccionar(v, {0, 0, 1, 1});
+    elegir("AccBordeGrueso");
+    elegir("AccBordeDobleInferior");
+    const struct
+    {
+        int fila, columna;
+        const char *bordes;
+    } esperados[] = {
+        {0, 0, "left thick, top thick"},
+        {0, 1, "top thick, right thick"},
+        {1, 0, "left thick, bottom double"},
+        {1, 1, "right thick, bottom double"},
+    };
+    const auto comprobar = [&](TFormEditarHojaCalc *w, const char *cuando) {
+        for (const auto &e : esperados)
+            EXPECT_EQ(pruebas::Describir_Bordes(celda(w, 0, e.fila, e.columna)), e.bordes)
+                << cuando << " " << Referencia_Celda(e.fila, e.columna).toStdString();
+    };
+    comprobar(v, "in the window");
+    EXPECT_TRUE(v->Modificado());
+    v = guardarYReabrir();
+    comprobar(v, "after reloading");
+    // "No border" takes every side off again.
+    menu = v->findChild<QMenu *>("MenuBordes");
+    ASSERT_NE(menu, nullptr);
+    seleccionar(v, {0, 0, 1, 1});
+    elegir("AccBordeNinguno");
+    EXPECT_EQ(pruebas::Describir_Bordes(celda(v, 0, 1, 1)), "none");
+}
+
+// The dialog's border page sets each side apart: over a selection whose cells differ, only the
+// sides the user changed are given to every cell; the others keep their own line.
+TEST_F(FormatoHojaCalc, ElDialogoCambiaSoloLosLadosQueSeTocan)
+{
+    Servicios_Hoja_Calc().formatoCeldas = [](QWidget *padre, const tEstiloCelda &estilo, double ejemplo) {
+        TFormFormatoCeldas d(estilo, ejemplo, padre);
+        auto *derecho = d.findChild<QToolButton *>("BtnColorBordeDerecho");
+        auto *lineaDerecha = d.findChild<QComboBox *>("CbEstiloBordeDerecho");
+        EXPECT_TRUE(derecho && lineaDerecha);
+        if (!derecho || !lineaDerecha)
+            return std::optional<tEstiloCelda>();
+        EXPECT_FALSE(d.ChkBordeDerecho->isChecked());
+        // The page shows the first cell's sides, each with its own line.
+        EXPECT_TRUE(d.ChkBordeIzquierdo->isChecked());
+        EXPECT_EQ(d.findChild<QComboBox *>("CbEstiloBordeIzquierdo")->currentIndex(), int(EstiloBorde::Grueso));
+        EXPECT_EQ(d.findChild<QComboBox *>("CbEstiloBordeSuperior")->currentIndex(), int(EstiloBorde::Fino));
+        // Picking a colour for a side gives it a border.
+        QTest::mouseClick(derecho, Qt::LeftButton);
+        EXPECT_TRUE(d.ChkBordeDerecho->isChecked());
+        lineaDerecha->setCurrentIndex(int(EstiloBorde::Doble));
+        d.ChkBordeSuperior->setChecked(false);
+        return std::optional<tEstiloCelda>(d.Estilo());
+    };
+    TFormEditarHojaCalc *v = abrir();
+    tHojaCalculo &h = v->Vista()->Libro().Hoja(0);
+    h.Celda_Editable(0, 0).estilo.Poner_Bordes(BordeIzquierdo, EstiloBorde::Grueso);
+    h.Celda_Editable(0, 0).estilo.Poner_Bordes(BordeSuperior, EstiloBorde::Fino);
+    h.Celda_Editable(0, 1).estilo.Poner_Bordes(BordeIzquierdo, EstiloBorde::Punteado, 0xFF0000);
+    h.Celda_Editable(0, 1).estilo.Poner_Bordes(BordeInferior, EstiloBorde::Medio);
+    seleccionar(v, {0, 0, 0, 1});
+    v->Accion("AccFormatoCeldas")->trigger();
+    EXPECT_EQ(pruebas::Describir_Bordes(celda(v, 0, 0, 0)), "left thick, right double #123456");
+    EXPECT_EQ(pruebas::Describir_Bordes(celda(v, 0, 0, 1)), "left dotted #FF0000, right double #123456, bottom medium");
+    v->Deshacer();
+    EXPECT_EQ(pruebas::Describir_Bordes(celda(v, 0, 0, 0)), "left thick, top thin");
+}
+
+// Where two cells share an edge it is drawn once, with the heavier of their lines (the left
+// cell's on a tie); a side the neighbour leaves bare is drawn as it is.
+TEST(BordesHojaCalc, UnBordeCompartidoSePintaUnaVezConLaLineaMasPesada)
+{
+    tVistaHojaCalc vista;
+    vista.resize(500, 400);
+    tLibroCalculo &libro = vista.Libro();
+    const qint64 rojo = 0xFF0000, azul = 0x0000FF;
+    const struct
+    {
+        EstiloBorde izquierda, derecha; // A's right side, B's left side
+        qint64 ganador, perdedor;       // colour of the line drawn, of the one left out
+        bool ganaIzquierda;
+    } casos[] = {
+        {EstiloBorde::Grueso, EstiloBorde::Fino, rojo, azul, true},
+        {EstiloBorde::Fino, EstiloBorde::Doble, azul, rojo, false},
+        {EstiloBorde::Medio, EstiloBorde::Medio, rojo, azul, true},
+        {EstiloBorde::Punteado, EstiloBorde::Fino, azul, rojo, false},
+    };
+    const int n = int(std::size(casos));
+    for (int i = 0; i < n; ++i) {
+        libro.Hoja(0).Celda_Editable(i, 0).estilo.Poner_Bordes(BordeDerecho, casos[i].izquierda, rojo);
+        libro.Hoja(0).Celda_Editable(i, 1).estilo.Poner_Bordes(BordeIzquierdo, casos[i].derecha, azul);
+    }
+    // A lone side, with nothing across it.
+    libro.Hoja(0).Celda_Editable(n, 1).estilo.Poner_Bordes(BordeIzquierdo, EstiloBorde::Fino, azul);
+    // An edge between rows: D1's bottom against D2's heavier top.
+    libro.Hoja(0).Celda_Editable(0, 3).estilo.Poner_Bordes(BordeInferior, EstiloBorde::Fino, rojo);
+    libro.Hoja(0).Celda_Editable(1, 3).estilo.Poner_Bordes(BordeSuperior, EstiloBorde::Grueso, azul);
+    vista.Actualizar();
+    vista.show();
+    QCoreApplication::processEvents();
+    QTableView *t = vista.Tabla();
+    const QImage imagen = t->viewport()->grab().toImage();
+    const auto color = [&](int fila, int columna, bool ladoDerecho) {
+        const QRect r = t->visualRect(t->model()->index(fila, columna));
+        return imagen.pixelColor(ladoDerecho ? r.right() : r.left(), r.center().y()).rgb() & 0xFFFFFF;
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto &c = casos[i];
+        const QRgb dibujado = color(i, c.ganaIzquierda ? 0 : 1, c.ganaIzquierda);
+        const QRgb otro = color(i, c.ganaIzquierda ? 1 : 0, !c.ganaIzquierda);
+        EXPECT_EQ(dibujado, QRgb(c.ganador)) << i;
+        EXPECT_NE(otro, QRgb(c.perdedor)) << i;
+    }
+    ASSERT_TRUE(t->viewport()->rect().contains(t->visualRect(t->model()->index(n, 1))));
+    EXPECT_EQ(color(n, 1, false), QRgb(azul));
+    const QRect d1 = t->visualRect(t->model()->index(0, 3)), d2 = t->visualRect(t->model()->index(1, 3));
+    EXPECT_EQ(imagen.pixelColor(d2.center().x(), d2.top()).rgb() & 0xFFFFFF, QRgb(azul));
+    EXPECT_NE(imagen.pixelColor(d1.center().x(), d1.bottom()).rgb() & 0xFFFFFF, QRgb(rojo));
 }
 
 TEST_F(FormatoHojaCalc, LaFuenteElTamanoYElColorDeLaBarraVanALaSeleccion)

@@ -1,6 +1,7 @@
 // Sheets of a workbook: copies are whole and independent and take a free name, moves keep the
 // references that name a sheet working, and a book always keeps one visible sheet.
 
+#include "media/HojaCalcPrueba.h"
 #include "media/LibroCalculo.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@ tLibroCalculo Libro_Dos_Hojas()
 {
     tLibroCalculo l;
     l.Renombrar_Hoja(0, "Pesos");
-    l.Entrar(0, 0, 0, "2");
-    l.Entrar(0, 1, 0, "=A1*3");
-    l.Entrar(0, 0, 1, "=SUM(A1:A2)");
+    pruebas::Entrar_Celdas(l, 0, {{"A1", "2"}, {"A2", "=A1*3"}, {"B1", "=SUM(A1:A2)"}});
     l.Hoja(0).Celda_Editable(0, 0).estilo.negrita = true;
     l.Hoja(0).anchosColumna.insert(0, 20);
     l.Hoja(0).combinadas.append({3, 0, 3, 2});
