@@ -19,9 +19,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
-#include <QToolButton>
 #include <QToolTip>
-#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <cmath>
 
@@ -589,7 +587,8 @@ void tCabeceraOrden::paintSection(QPainter *pintor, const QRect &rect, int secci
     pintor->restore();
 }
 
-tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_caja(nullptr)
+tVistaTabla::tVistaTabla(QWidget *padre)
+    : QTableView(padre), tVistaNavegable(this), m_pie(nullptr), m_caja(nullptr)
 {
     setHorizontalHeader(new tCabeceraOrden(this));
     setSortingEnabled(false);
@@ -602,9 +601,7 @@ tVistaTabla::tVistaTabla(QWidget *padre) : QTableView(padre), m_pie(nullptr), m_
     m_pie = new tPieVista(this);
     m_caja = new tCajaFiltro(this);
     m_caja->installEventFilter(this);
-    m_navegador = new tNavegador(this);
-    m_navegador->hide();
-    Registrar_Zona(m_navegador, tZonaGrid::Navegador);
+    Registrar_Zona(navegador(), tZonaGrid::Navegador);
     Registrar_Preview(this, [this](const QModelIndex &indice, const QPoint &punto) {
         return conPrevia() && indice.isValid() && altoPrevia(indice.row()) > 0
             && punto.y() >= rowViewportPosition(indice.row()) + m_altoBase;
@@ -835,12 +832,6 @@ void tVistaTabla::scrollContentsBy(int dx, int dy)
 
 // --- view options ---
 
-void tVistaTabla::fijarNavegadorVisible(bool valor)
-{
-    m_navegadorVisible = valor;
-    colocarPartes();
-}
-
 void tVistaTabla::fijarCabeceraAutoAltura(bool valor)
 {
     if (auto *cabecera = qobject_cast<tCabeceraOrden *>(horizontalHeader()))
@@ -1015,39 +1006,21 @@ void tVistaTabla::Navegar(tMovimiento movimiento)
         {int(tMovimiento::Primero), MoveHome},       {int(tMovimiento::PaginaAnterior), MovePageUp},
         {int(tMovimiento::Anterior), MoveUp},        {int(tMovimiento::Siguiente), MoveDown},
         {int(tMovimiento::PaginaSiguiente), MovePageDown}, {int(tMovimiento::Ultimo), MoveEnd}};
-    if (!model() || model()->rowCount(rootIndex()) == 0)
-        return;
-    if (!currentIndex().isValid()) {
-        setCurrentIndex(model()->index(0, 0, rootIndex()));
-        if (movimiento == tMovimiento::Primero)
-            return;
-    }
     // Home and End with Ctrl go to the first and last row (without it, to the row's ends).
     const bool extremo = movimiento == tMovimiento::Primero || movimiento == tMovimiento::Ultimo;
-    const QModelIndex destino = moveCursor(acciones.value(int(movimiento)), extremo ? Qt::ControlModifier : Qt::NoModifier);
-    if (destino.isValid()) {
-        setCurrentIndex(destino);
-        scrollTo(destino);
-    }
+    Mover_Registro(
+        *this, movimiento,
+        [&] { return moveCursor(acciones.value(int(movimiento)), extremo ? Qt::ControlModifier : Qt::NoModifier); },
+        [this](const QModelIndex &indice) {
+            setCurrentIndex(indice);
+            scrollTo(indice);
+        });
 }
 
-void tVistaTabla::Refrescar_Datos()
-{
-    tDataset *ds = m_modelo ? m_modelo->dataset() : nullptr;
-    if (!ds || !ds->activo())
-        return;
-    try {
-        ds->Refrescar();
-    } catch (...) {
-        Informar_Error_Actual(QStringLiteral("Error refreshing the records"));
-    }
-}
-
-void tVistaTabla::Marcar_Registro()
+QVariant tVistaTabla::claveActual() const
 {
     const int fila = filaGrid(currentIndex());
-    if (m_modelo && fila >= 0)
-        m_marca = m_modelo->Clave(fila);
+    return m_modelo && fila >= 0 ? m_modelo->Clave(fila) : QVariant();
 }
 
 bool tVistaTabla::Ir_A_Registro_Marcado()
@@ -1083,7 +1056,8 @@ void tVistaTabla::colocarPartes()
         return;
     const int altoPie = m_pieVisible ? m_pie->sizeHint().height() : 0;
     const int altoCaja = m_caja->isVisibleTo(this) ? m_caja->sizeHint().height() : 0;
-    const int altoNavegador = m_navegadorVisible ? m_navegador->sizeHint().height() : 0;
+    tNavegador *nav = navegador();
+    const int altoNavegador = navegadorVisible() ? nav->sizeHint().height() : 0;
     // The table keeps its headers in the left and top margins; the footer and the filter box
     // take the bottom one.
     const int izquierda = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
@@ -1097,49 +1071,8 @@ void tVistaTabla::colocarPartes()
     m_pie->setVisible(m_pieVisible);
     m_pie->setGeometry(vp.left(), y, vp.width(), altoPie);
     m_caja->setGeometry(frameWidth(), y + altoPie, width() - 2 * frameWidth(), altoCaja);
-    m_navegador->setVisible(m_navegadorVisible);
-    m_navegador->setGeometry(frameWidth(), y + altoPie + altoCaja, m_navegador->sizeHint().width(), altoNavegador);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Navigator
-
-tNavegador::tNavegador(tVistaTabla *vista) : QWidget(vista), m_vista(vista)
-{
-    setObjectName(QStringLiteral("Navegador"));
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(1, 1, 1, 1);
-    fila->setSpacing(0);
-    const auto boton = [&](const char *nombre, const QString &texto, const QString &ayuda, auto accion) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setText(texto);
-        b->setToolTip(ayuda);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, accion);
-        fila->addWidget(b);
-    };
-    using M = tVistaTabla::tMovimiento;
-    boton("BtnPrimero", QStringLiteral("|◀"), QStringLiteral("Go to the first record"), [this] { m_vista->Navegar(M::Primero); });
-    boton("BtnPaginaAnterior", QStringLiteral("◀◀"), QStringLiteral("Go to the previous page"), [this] { m_vista->Navegar(M::PaginaAnterior); });
-    boton("BtnAnterior", QStringLiteral("◀"), QStringLiteral("Go to the previous record"), [this] { m_vista->Navegar(M::Anterior); });
-    boton("BtnSiguiente", QStringLiteral("▶"), QStringLiteral("Go to the next record"), [this] { m_vista->Navegar(M::Siguiente); });
-    boton("BtnPaginaSiguiente", QStringLiteral("▶▶"), QStringLiteral("Go to the next page"), [this] { m_vista->Navegar(M::PaginaSiguiente); });
-    boton("BtnUltimo", QStringLiteral("▶|"), QStringLiteral("Go to the last record"), [this] { m_vista->Navegar(M::Ultimo); });
-    boton("BtnRefrescar", QStringLiteral("⟳"), QStringLiteral("Refresh the table information"), [this] { m_vista->Refrescar_Datos(); });
-    boton("BtnMarcar", QStringLiteral("☆"), QStringLiteral("Mark current record"), [this] { m_vista->Marcar_Registro(); });
-    boton("BtnIrAMarca", QStringLiteral("★"), QStringLiteral("Go to the last marked record"), [this] { m_vista->Ir_A_Registro_Marcado(); });
-    boton("BtnFiltro", QStringLiteral("ƒ"), QStringLiteral("Show the filter builder dialog"), [this] {
-        if (tModeloGrid *m = m_vista->modeloGrid())
-            Abrir_Constructor_Filtro(*m, m_vista->window());
-    });
-    fila->addStretch();
-}
-
-QAbstractButton *tNavegador::boton(const QString &nombre) const
-{
-    return findChild<QAbstractButton *>(nombre, Qt::FindDirectChildrenOnly);
+    nav->setVisible(navegadorVisible());
+    nav->setGeometry(frameWidth(), y + altoPie + altoCaja, nav->sizeHint().width(), altoNavegador);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "grids/ColumnaImagen.h"
 #include "grids/ModeloGrid.h"
+#include "grids/Navegador.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -181,20 +182,6 @@ private:
     bool m_sugerencias = true;
 };
 
-// The navigator of a table view: first, previous page, previous, next, next page and last
-// record, refresh, mark the current record, go back to the marked one, filter builder.
-class tNavegador : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit tNavegador(tVistaTabla *vista);
-    // The buttons by name ("BtnPrimero" ... "BtnFiltro").
-    QAbstractButton *boton(const QString &nombre) const;
-
-private:
-    tVistaTabla *m_vista;
-};
-
 // Cells of a table view: the record's text in the row's upper part when the view shows a
 // preview under each record.
 class tDelegadoTabla : public QStyledItemDelegate
@@ -208,7 +195,7 @@ private:
     tVistaTabla *m_vista;
 };
 
-class tVistaTabla : public QTableView
+class tVistaTabla : public QTableView, public tVistaNavegable
 {
     Q_OBJECT
 public:
@@ -244,17 +231,10 @@ public:
     void fijarSugerenciasCeldas(bool valor) { m_sugerencias = valor; }
     // The hint of a cell: its whole text when the cell cuts it, else empty.
     QString Texto_Sugerencia(const QModelIndex &indice) const;
-    tNavegador *navegador() const { return m_navegador; }
-    bool navegadorVisible() const { return m_navegadorVisible; }
-    void fijarNavegadorVisible(bool valor);
     void fijarCabeceraAutoAltura(bool valor);
-    // The navigator's commands.
-    enum class tMovimiento { Primero, PaginaAnterior, Anterior, Siguiente, PaginaSiguiente, Ultimo };
-    void Navegar(tMovimiento movimiento);
-    void Refrescar_Datos();
-    void Marcar_Registro();
-    bool Ir_A_Registro_Marcado();
-    bool hayMarca() const { return m_marca.isValid(); }
+    // The navigator's commands (the bar and the mark come with tVistaNavegable).
+    void Navegar(tMovimiento movimiento) override;
+    bool Ir_A_Registro_Marcado() override;
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
@@ -264,6 +244,8 @@ protected:
     void resizeEvent(QResizeEvent *evento) override;
     void currentChanged(const QModelIndex &actual, const QModelIndex &anterior) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    QVariant claveActual() const override;
+    void colocarNavegador() override { colocarPartes(); }
 
 private:
     void alPulsarCabecera(int seccion);
@@ -291,8 +273,6 @@ private:
     bool m_moviendo = false;
     QString m_buscado;               // what has been typed for the incremental search
     QElapsedTimer m_ultimaTecla;
-    tNavegador *m_navegador;
-    bool m_navegadorVisible = false;
     bool m_sugerencias = true;
     QString m_campoPrevia;
     int m_lineasPrevia = -1;
@@ -300,7 +280,6 @@ private:
     int m_altoBase = 0;
     bool m_ajustePedido = false;
     QSet<int> m_filasAjustadas;      // rows whose height differs from the base
-    QVariant m_marca;                // key of the marked record
 };
 
 // The footer row of a table view: one cell under each visible column.

@@ -3,18 +3,14 @@
 #include "data/Dataset.h"
 #include "grids/Agrupacion.h"
 #include "grids/ColumnaImagen.h"
-#include "grids/FiltroConstructor.h"
 #include "grids/ModeloGrid.h"
 #include "grids/UtilDevExpress.h"
-#include "shell/Excepcion.h"
 
-#include <QHBoxLayout>
 #include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QToolTip>
 
 namespace vandolin {
@@ -32,7 +28,7 @@ bool Texto_Vacio(const QModelIndex &indice)
 
 } // namespace
 
-tVistaFichas::tVistaFichas(QWidget *padre) : QAbstractItemView(padre)
+tVistaFichas::tVistaFichas(QWidget *padre) : QAbstractItemView(padre), tVistaNavegable(this)
 {
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
@@ -41,8 +37,7 @@ tVistaFichas::tVistaFichas(QWidget *padre) : QAbstractItemView(padre)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Window);
-    m_navegador = new tNavegadorFichas(this);
-    m_navegador->hide();
+    navegador()->setAutoFillBackground(true);
 }
 
 void tVistaFichas::fijarAnchoFicha(int ancho)
@@ -189,25 +184,18 @@ bool tVistaFichas::viewportEvent(QEvent *evento)
 
 // --- navigator ---
 
-void tVistaFichas::fijarNavegadorVisible(bool valor)
-{
-    if (m_navegadorVisible == valor)
-        return;
-    m_navegadorVisible = valor;
-    colocarNavegador();
-}
-
 // The navigator sits in the bottom margin of the viewport, right under the cards.
 void tVistaFichas::colocarNavegador()
 {
-    const int alto = m_navegadorVisible ? m_navegador->sizeHint().height() : 0;
+    tNavegador *nav = navegador();
+    const int alto = navegadorVisible() ? nav->sizeHint().height() : 0;
     const QMargins margenes(0, 0, 0, alto);
     if (viewportMargins() != margenes)
         setViewportMargins(margenes);
-    m_navegador->setVisible(m_navegadorVisible);
-    if (m_navegadorVisible) {
+    nav->setVisible(navegadorVisible());
+    if (navegadorVisible()) {
         const QRect vp = viewport()->geometry();
-        m_navegador->setGeometry(frameWidth(), vp.bottom() + 1, m_navegador->sizeHint().width(), alto);
+        nav->setGeometry(frameWidth(), vp.bottom() + 1, nav->sizeHint().width(), alto);
     }
 }
 
@@ -228,37 +216,12 @@ void tVistaFichas::Navegar(tMovimiento movimiento)
         {int(tMovimiento::Primero), MoveHome},       {int(tMovimiento::PaginaAnterior), MovePageUp},
         {int(tMovimiento::Anterior), MovePrevious},  {int(tMovimiento::Siguiente), MoveNext},
         {int(tMovimiento::PaginaSiguiente), MovePageDown}, {int(tMovimiento::Ultimo), MoveEnd}};
-    if (!model() || model()->rowCount(rootIndex()) == 0)
-        return;
-    if (!currentIndex().isValid()) {
-        irARegistro(0);
-        if (movimiento == tMovimiento::Primero)
-            return;
-    }
-    const QModelIndex destino = moveCursor(acciones.value(int(movimiento)), Qt::NoModifier);
-    if (destino.isValid())
-        irARegistro(destino.row());
+    Mover_Registro(
+        *this, movimiento, [&] { return moveCursor(acciones.value(int(movimiento)), Qt::NoModifier); },
+        [this](const QModelIndex &indice) { irARegistro(indice.row()); });
 }
 
-void tVistaFichas::Refrescar_Datos()
-{
-    tModeloGrid *m = Modelo_Grid(this);
-    tDataset *ds = m ? m->dataset() : nullptr;
-    if (!ds || !ds->activo())
-        return;
-    try {
-        ds->Refrescar();
-    } catch (...) {
-        Informar_Error_Actual(QStringLiteral("Error refreshing the records"));
-    }
-}
-
-void tVistaFichas::Marcar_Registro()
-{
-    const QVariant clave = currentIndex().data(RolClave);
-    if (clave.isValid())
-        m_marca = clave;
-}
+QVariant tVistaFichas::claveActual() const { return currentIndex().data(RolClave); }
 
 bool tVistaFichas::Ir_A_Registro_Marcado()
 {
@@ -279,45 +242,6 @@ bool tVistaFichas::Ir_A_Registro_Marcado()
             return true;
         }
     return false;
-}
-
-tNavegadorFichas::tNavegadorFichas(tVistaFichas *vista) : QWidget(vista), m_vista(vista)
-{
-    setObjectName(QStringLiteral("Navegador"));
-    setAutoFillBackground(true);
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(1, 1, 1, 1);
-    fila->setSpacing(0);
-    const auto boton = [&](const char *nombre, const QString &texto, const QString &ayuda, auto accion) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setText(texto);
-        b->setToolTip(ayuda);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, accion);
-        fila->addWidget(b);
-    };
-    using M = tVistaFichas::tMovimiento;
-    boton("BtnPrimero", QStringLiteral("|◀"), QStringLiteral("Go to the first record"), [this] { m_vista->Navegar(M::Primero); });
-    boton("BtnPaginaAnterior", QStringLiteral("◀◀"), QStringLiteral("Go to the previous page"), [this] { m_vista->Navegar(M::PaginaAnterior); });
-    boton("BtnAnterior", QStringLiteral("◀"), QStringLiteral("Go to the previous record"), [this] { m_vista->Navegar(M::Anterior); });
-    boton("BtnSiguiente", QStringLiteral("▶"), QStringLiteral("Go to the next record"), [this] { m_vista->Navegar(M::Siguiente); });
-    boton("BtnPaginaSiguiente", QStringLiteral("▶▶"), QStringLiteral("Go to the next page"), [this] { m_vista->Navegar(M::PaginaSiguiente); });
-    boton("BtnUltimo", QStringLiteral("▶|"), QStringLiteral("Go to the last record"), [this] { m_vista->Navegar(M::Ultimo); });
-    boton("BtnRefrescar", QStringLiteral("⟳"), QStringLiteral("Refresh the table information"), [this] { m_vista->Refrescar_Datos(); });
-    boton("BtnMarcar", QStringLiteral("☆"), QStringLiteral("Mark current record"), [this] { m_vista->Marcar_Registro(); });
-    boton("BtnIrAMarca", QStringLiteral("★"), QStringLiteral("Go to the last marked record"), [this] { m_vista->Ir_A_Registro_Marcado(); });
-    boton("BtnFiltro", QStringLiteral("ƒ"), QStringLiteral("Show the filter builder dialog"), [this] {
-        if (tModeloGrid *m = Modelo_Grid(m_vista))
-            Abrir_Constructor_Filtro(*m, m_vista->window());
-    });
-    fila->addStretch();
-}
-
-QAbstractButton *tNavegadorFichas::boton(const QString &nombre) const
-{
-    return findChild<QAbstractButton *>(nombre, Qt::FindDirectChildrenOnly);
 }
 
 // --- layout ---

@@ -7,29 +7,13 @@
 // Like the table views, a card view can show a navigator bar under the cards and, over a value
 // the card cuts, the whole text as a hint.
 
+#include "grids/Navegador.h"
+
 #include <QAbstractItemView>
 #include <QVariant>
 #include <QVector>
 
-class QAbstractButton;
-
 namespace vandolin {
-
-class tVistaFichas;
-
-// The navigator of a card view: first, previous page, previous, next, next page and last
-// record, refresh, mark the current record, go back to the marked one, filter builder.
-class tNavegadorFichas : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit tNavegadorFichas(tVistaFichas *vista);
-    // The buttons by name ("BtnPrimero" ... "BtnFiltro").
-    QAbstractButton *boton(const QString &nombre) const;
-
-private:
-    tVistaFichas *m_vista;
-};
 
 // What is under a point of the card view.
 struct tPuntoFicha
@@ -40,7 +24,7 @@ struct tPuntoFicha
     bool etiqueta = false; // on the caption part of a card row (not on its value)
 };
 
-class tVistaFichas : public QAbstractItemView
+class tVistaFichas : public QAbstractItemView, public tVistaNavegable
 {
     Q_OBJECT
 public:
@@ -68,18 +52,10 @@ public:
     // The hint of a card row: its whole text when the card cuts it, else empty.
     QString Texto_Sugerencia(const QModelIndex &indice) const;
 
-    // --- navigator ---
-    tNavegadorFichas *navegador() const { return m_navegador; }
-    bool navegadorVisible() const { return m_navegadorVisible; }
-    void fijarNavegadorVisible(bool valor);
-    // The navigator's commands: a move of the current card, re-reading the records, marking
-    // the current record and going back to it.
-    enum class tMovimiento { Primero, PaginaAnterior, Anterior, Siguiente, PaginaSiguiente, Ultimo };
-    void Navegar(tMovimiento movimiento);
-    void Refrescar_Datos();
-    void Marcar_Registro();
-    bool Ir_A_Registro_Marcado();
-    bool hayMarca() const { return m_marca.isValid(); }
+    // --- navigator (the bar, refreshing and the mark come with tVistaNavegable) ---
+    // A move of the current card, and going back to the marked record.
+    void Navegar(tMovimiento movimiento) override;
+    bool Ir_A_Registro_Marcado() override;
 
     // --- card rows ---
     // The model columns shown as card rows, in order; the first one is the caption row.  Empty
@@ -117,6 +93,8 @@ protected:
     void rowsInserted(const QModelIndex &padre, int desde, int hasta) override;
     void rowsAboutToBeRemoved(const QModelIndex &padre, int desde, int hasta) override;
     void reset() override;
+    QVariant claveActual() const override;
+    void colocarNavegador() override;
 
 private:
     struct tLinea { int y = 0; int alto = 0; };
@@ -130,7 +108,6 @@ private:
     QStyleOptionViewItem opcionCelda(const QModelIndex &indice, const QRect &rect) const;
     // Where a card row's text is drawn (the caption row's text, or the value part of a row).
     QRect rectTexto(int registro, int columna) const;
-    void colocarNavegador();
     void irARegistro(int registro);
 
     int m_anchoFicha = 300;
@@ -142,9 +119,6 @@ private:
     bool m_elipsis = false;
     bool m_sugerencias = true;
     QVector<int> m_filas;
-    tNavegadorFichas *m_navegador;
-    bool m_navegadorVisible = false;
-    QVariant m_marca;                // key of the marked record
 
     // Layout cache: the card rectangles in content coordinates, rebuilt when dirty.
     mutable bool m_sucio = true;

@@ -4,10 +4,12 @@
 // the navigator and the hints on cut values the same way.
 
 #include "DatosPruebaGrid.h"
+#include "support/DialogoModal.h"
 
 #include "grids/Agrupacion.h"
 #include "grids/Config.h"
 #include "grids/DisenoVista.h"
+#include "grids/FiltroConstructor.h"
 #include "grids/ModoGrid.h"
 #include "grids/UtilDevExpress.h"
 #include "grids/VistaFichas.h"
@@ -17,7 +19,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <QToolTip>
 
 using namespace vandolin;
@@ -27,6 +32,14 @@ namespace {
 
 const QString SqlDiario = QStringLiteral("select Id, Fecha, sNombre AS nombre, Entero, Importe, mNotas from BdPrueba");
 const QString NotaLarga = QStringLiteral("uno\ndos\ntres\ncuatro\ncinco");
+
+// The navigator's rules that do not depend on the kind of view run on a table and on cards.
+struct CasoVista
+{
+    const char *nombre;
+    bool fichas;
+};
+const CasoVista CasosVista[] = {{"table", false}, {"cards", true}};
 
 } // namespace
 
@@ -81,6 +94,43 @@ protected:
         vista->hide();
         f->show();
         return f;
+    }
+    // A registered view of either kind over the diary query, the only one shown; the caller
+    // deletes it.
+    QAbstractItemView *Vista_De_Tipo(bool fichas, std::unique_ptr<tDataset> &d, std::unique_ptr<tModeloGrid> &modelo)
+    {
+        vista->hide();
+        if (fichas)
+            return Nuevas_Fichas(d, modelo);
+        return Nueva_Vista(d, modelo);
+    }
+    static tNavegador *Navegador_De(QAbstractItemView *v)
+    {
+        auto *navegable = dynamic_cast<tVistaNavegable *>(v);
+        return navegable ? navegable->navegador() : nullptr;
+    }
+    static void Pulsar(QAbstractItemView *v, const char *boton)
+    {
+        QAbstractButton *b = Navegador_De(v)->boton(QString::fromLatin1(boton));
+        ASSERT_NE(b, nullptr) << boton;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Hiding the navigator through the view options gives its room to the records; showing it
+    // again takes the room back.
+    static void Comprobar_Ocultar_Navegador(QAbstractItemView *v)
+    {
+        tNavegador *nav = Navegador_De(v);
+        ASSERT_TRUE(nav->isVisible());
+        const int conNavegador = v->viewport()->height();
+        tOpcionesVista o;
+        o.navigator = false;
+        Aplicar_Opciones_Vista(v, o);
+        EXPECT_FALSE(nav->isVisible());
+        EXPECT_GT(v->viewport()->height(), conNavegador); // the records take its room
+        o.navigator = true;
+        Aplicar_Opciones_Vista(v, o);
+        EXPECT_TRUE(nav->isVisible());
+        EXPECT_EQ(v->viewport()->height(), conNavegador);
     }
     static int Fila_En(const tModeloGrid &modelo, qint64 clave)
     {
@@ -186,7 +236,6 @@ TEST_P(PruebasOpcionesVista, ElNavegadorSeOcultaYSusBotonesMuevenElRegistro)
 {
     tNavegador *nav = vista->navegador();
     ASSERT_TRUE(nav->isVisible()); // shown by registration
-    const int conNavegador = vista->viewport()->height();
     EXPECT_EQ(nav->boton(QStringLiteral("BtnPrimero"))->toolTip(), QStringLiteral("Go to the first record"));
     EXPECT_EQ(nav->boton(QStringLiteral("BtnRefrescar"))->toolTip(), QStringLiteral("Refresh the table information"));
     EXPECT_EQ(nav->boton(QStringLiteral("BtnIrAMarca"))->toolTip(), QStringLiteral("Go to the last marked record"));
@@ -201,15 +250,7 @@ TEST_P(PruebasOpcionesVista, ElNavegadorSeOcultaYSusBotonesMuevenElRegistro)
     QTest::mouseClick(nav->boton(QStringLiteral("BtnIrAMarca")), Qt::LeftButton);
     EXPECT_EQ(vista->currentIndex().row(), m->rowCount() - 1);
 
-    tOpcionesVista o;
-    o.navigator = false;
-    Aplicar_Opciones_Vista(vista, o);
-    EXPECT_FALSE(nav->isVisible());
-    EXPECT_GT(vista->viewport()->height(), conNavegador); // the rows take its room
-    o.navigator = true;
-    Aplicar_Opciones_Vista(vista, o);
-    EXPECT_TRUE(nav->isVisible());
-    EXPECT_EQ(vista->viewport()->height(), conNavegador);
+    Comprobar_Ocultar_Navegador(vista);
 }
 
 TEST_P(PruebasOpcionesVista, LaCabeceraCreceConSuTituloSoloConAlturaAutomatica)
@@ -345,9 +386,8 @@ TEST_P(PruebasOpcionesVista, LasFichasTienenElNavegadorDeLasTablasYSusBotonesMue
     std::unique_ptr<tDataset> dsFichas;
     std::unique_ptr<tModeloGrid> mFichas;
     tVistaFichas *fichas = Nuevas_Fichas(dsFichas, mFichas);
-    tNavegadorFichas *nav = fichas->navegador();
+    tNavegador *nav = fichas->navegador();
     ASSERT_TRUE(nav->isVisible()); // shown by registration
-    const int conNavegador = fichas->viewport()->height();
     EXPECT_LE(fichas->viewport()->geometry().bottom(), nav->geometry().top()) << "the cards end above it";
     // The same buttons and hints as the navigator of a table view.
     for (const char *nombre : {"BtnPrimero", "BtnPaginaAnterior", "BtnAnterior", "BtnSiguiente", "BtnPaginaSiguiente",
@@ -393,15 +433,76 @@ TEST_P(PruebasOpcionesVista, LasFichasTienenElNavegadorDeLasTablasYSusBotonesMue
     EXPECT_EQ(fichas->currentIndex().row(), Fila_En(*mFichas, marcada));
     EXPECT_NE(fichas->currentIndex().row(), 2);
 
-    tOpcionesVista o;
-    o.navigator = false;
-    Aplicar_Opciones_Vista(fichas, o);
-    EXPECT_FALSE(nav->isVisible());
-    EXPECT_GT(fichas->viewport()->height(), conNavegador); // the cards take its room
-    o.navigator = true;
-    Aplicar_Opciones_Vista(fichas, o);
-    EXPECT_TRUE(nav->isVisible());
-    EXPECT_EQ(fichas->viewport()->height(), conNavegador);
+    Comprobar_Ocultar_Navegador(fichas);
+}
+
+TEST_P(PruebasOpcionesVista, SinRegistrosElNavegadorNoMueveNiMarcaNada)
+{
+    m_bd->ejecutar(QStringLiteral("DELETE FROM BdPrueba"));
+    for (const CasoVista &caso : CasosVista) {
+        SCOPED_TRACE(caso.nombre);
+        std::unique_ptr<tDataset> d;
+        std::unique_ptr<tModeloGrid> modelo;
+        std::unique_ptr<QAbstractItemView> v(Vista_De_Tipo(caso.fichas, d, modelo));
+        ASSERT_EQ(modelo->rowCount(), 0);
+        for (const char *boton : {"BtnPrimero", "BtnPaginaAnterior", "BtnAnterior", "BtnSiguiente", "BtnPaginaSiguiente",
+                                  "BtnUltimo", "BtnMarcar", "BtnIrAMarca", "BtnRefrescar"}) {
+            Pulsar(v.get(), boton);
+            EXPECT_FALSE(v->currentIndex().isValid()) << boton;
+        }
+        auto *navegable = dynamic_cast<tVistaNavegable *>(v.get());
+        EXPECT_FALSE(navegable->hayMarca());
+        EXPECT_FALSE(navegable->Ir_A_Registro_Marcado());
+    }
+}
+
+TEST_P(PruebasOpcionesVista, ElPrimerRegistroSinRegistroActualQuedaALaVista)
+{
+    for (const CasoVista &caso : CasosVista) {
+        SCOPED_TRACE(caso.nombre);
+        std::unique_ptr<tDataset> d;
+        std::unique_ptr<tModeloGrid> modelo;
+        std::unique_ptr<QAbstractItemView> v(Vista_De_Tipo(caso.fichas, d, modelo));
+        v->resize(v->width(), 200); // too low for every record
+        QCoreApplication::processEvents();
+        v->setCurrentIndex(QModelIndex());
+        QScrollBar *barra = v->verticalScrollBar();
+        ASSERT_GT(barra->maximum(), 0);
+        barra->setValue(barra->maximum());
+        ASSERT_FALSE(v->currentIndex().isValid());
+
+        Pulsar(v.get(), "BtnPrimero");
+        ASSERT_TRUE(v->currentIndex().isValid());
+        EXPECT_EQ(v->currentIndex().row(), 0);
+        const QRect primero = v->visualRect(v->currentIndex());
+        EXPECT_TRUE(v->viewport()->rect().intersects(primero))
+            << "row 0 at y " << primero.y() << ", scrolled to " << barra->value();
+    }
+}
+
+TEST_P(PruebasOpcionesVista, ElBotonDeFiltroFiltraLosRegistrosDeSuVista)
+{
+    const QList<qint64> esperadas = Claves_Sql(QStringLiteral("select Id from BdPrueba where Entero = 2 order by Id"));
+    ASSERT_EQ(esperadas.size(), 2);
+    for (const CasoVista &caso : CasosVista) {
+        SCOPED_TRACE(caso.nombre);
+        std::unique_ptr<tDataset> d;
+        std::unique_ptr<tModeloGrid> modelo;
+        std::unique_ptr<QAbstractItemView> v(Vista_De_Tipo(caso.fichas, d, modelo));
+        const bool visto = En_Dialogo_Modal<tConstructorFiltro>(
+            [&] { Pulsar(v.get(), "BtnFiltro"); },
+            [](tConstructorFiltro &dialogo) {
+                dialogo.arbol()->setCurrentItem(dialogo.grupoRaiz());
+                QTest::mouseClick(dialogo.findChild<QPushButton *>(QStringLiteral("BtnAgregarCondicion")), Qt::LeftButton);
+                ASSERT_EQ(dialogo.grupoRaiz()->childCount(), 1);
+                dialogo.Fijar_Condicion(dialogo.grupoRaiz()->child(0), QStringLiteral("Entero"), tOperadorFiltro::Igual,
+                                        {QStringLiteral("2")});
+                dialogo.accept();
+            });
+        ASSERT_TRUE(visto);
+        EXPECT_EQ(Claves(*modelo), esperadas);
+        EXPECT_EQ(v->model()->rowCount(v->rootIndex()), 2);
+    }
 }
 
 TEST_P(PruebasOpcionesVista, UnaFichaQueCortaSuTextoLoMuestraEnteroAlPasarElRaton)
