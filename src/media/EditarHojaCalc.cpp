@@ -194,6 +194,7 @@ TFormEditarHojaCalc::TFormEditarHojaCalc(const tParametrosHojaCalc &parametros, 
             &TFormEditarHojaCalc::actualizarCajas);
     connect(m_vista->Tabla()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFormEditarHojaCalc::actualizarCajas);
+    connect(m_vista, &tVistaHojaCalc::tamanosArrastrados, this, &TFormEditarHojaCalc::Guardar_Tamanos);
     connect(m_vista, &tVistaHojaCalc::hojaCambiada, this, [this] {
         actualizarCajas();
         actualizarEstado();
@@ -1232,6 +1233,15 @@ void TFormEditarHojaCalc::Tamano_Defecto(bool filas)
     tHojaCalculo &h = m_vista->Libro().Hoja(m_vista->Hoja_Actual());
     for (int i = filas ? r->fila1 : r->columna1; i <= (filas ? r->fila2 : r->columna2); ++i)
         filas ? void(h.altosFila.remove(i)) : void(h.anchosColumna.remove(i));
+    despuesCambio();
+}
+
+void TFormEditarHojaCalc::Guardar_Tamanos(const QList<tTamanoHoja> &tamanos)
+{
+    if (m_p.modo == 0 || tamanos.isEmpty())
+        return;
+    guardarPaso();
+    m_vista->Fijar_Tamanos(tamanos);
     despuesCambio();
 }
 

@@ -27,6 +27,7 @@ class QToolBar;
 namespace vandolin {
 
 class tVistaHojaCalc;
+struct tTamanoHoja;
 
 // The dialogs the editor asks through; tests replace them.
 struct tServiciosHojaCalc
@@ -126,6 +127,9 @@ public:
     // default size.
     void Autoajustar(bool filas);
     void Tamano_Defecto(bool filas);
+    // Keeps row heights or column widths the user dragged on a header, as one step of the
+    // history; in view mode they are only shown, never kept.
+    void Guardar_Tamanos(const QList<tTamanoHoja> &tamanos);
     void Mover_Copiar_Hoja();
     void Ocultar_Hoja();
     void Mostrar_Hoja();

@@ -18,12 +18,15 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vandolin {
 
@@ -36,9 +39,11 @@ constexpr int MargenAncho = 8;
 constexpr int MargenAlto = 4;
 
 // Column widths are kept in characters of 7 pixels plus 5 pixels of padding; row heights in points.
-int pixelesAncho(double caracteres) { return int(caracteres * 7 + 5); }
+// Widths read from a file come to the hundredth of a character: the nearest pixel is the one meant.
+int pixelesAncho(double caracteres) { return int(std::lround(caracteres * 7 + 5)); }
 double caracteresAncho(int pixeles) { return std::ceil(std::max(0, pixeles - 5) / 7.0 * 100) / 100; }
 double puntosAlto(int pixeles) { return std::ceil(pixeles * 72.0 / 96 * 4) / 4; }
+int pixelesAlto(double puntos) { return int(puntos * 96 / 72); }
 
 QFont fuenteCelda(const tLibroCalculo &libro, const tEstiloCelda &e)
 {
@@ -347,6 +352,15 @@ tVistaHojaCalc::tVistaHojaCalc(QWidget *padre) : QWidget(padre)
     m_paneles->Copiar_Aspecto();
     // Every reload of the sheet gives the rows and columns their sizes, spans and bands again.
     connect(m_modelo, &QAbstractItemModel::modelReset, this, &tVistaHojaCalc::aplicarDimensiones);
+    // Sizes the user drags on a header (a band's header resizes the main view's section too).
+    connect(m_tabla->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int seccion, int, int pixeles) { seccionRedimensionada(false, seccion, pixeles); });
+    connect(m_tabla->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int seccion, int, int pixeles) { seccionRedimensionada(true, seccion, pixeles); });
+    for (QTableView *t : m_paneles->Tablas()) {
+        t->horizontalHeader()->viewport()->installEventFilter(this);
+        t->verticalHeader()->viewport()->installEventFilter(this);
+    }
     m_pestanas = new QTabBar(this);
     m_pestanas->setObjectName(QStringLiteral("PestanasHojaCalc"));
     m_pestanas->setShape(QTabBar::RoundedSouth);
@@ -402,6 +416,9 @@ void tVistaHojaCalc::Actualizar()
 
 void tVistaHojaCalc::aplicarDimensiones()
 {
+    // Sizes dragged before the sheet was laid out again belong to what was shown then.
+    m_arrastrados.clear();
+    const QScopedValueRollback<bool> aplicando(m_aplicando, true);
     const tHojaCalculo &h = m_libro.Hoja(m_modelo->Hoja());
     for (QTableView *t : m_paneles->Tablas()) {
         t->clearSpans();
@@ -417,7 +434,7 @@ void tVistaHojaCalc::aplicarDimensiones()
     }
     for (int f = 0; f < m_modelo->rowCount(); ++f) {
         if (h.altosFila.contains(f) || m_tabla->rowHeight(f) != alto)
-            m_tabla->setRowHeight(f, h.altosFila.contains(f) ? int(h.altosFila.value(f) * 96 / 72) : alto);
+            m_tabla->setRowHeight(f, h.altosFila.contains(f) ? pixelesAlto(h.altosFila.value(f)) : alto);
         m_tabla->setRowHidden(f, h.filasOcultas.contains(f));
     }
     m_paneles->Fijar(h.filasFijas, h.columnasFijas);
@@ -540,6 +557,78 @@ void tVistaHojaCalc::Autoajustar(const tRango &rango, bool filas)
                                : void(h.anchosColumna.remove(i));
     }
     aplicarDimensiones();
+}
+
+void tVistaHojaCalc::Fijar_Tamanos(const QList<tTamanoHoja> &tamanos)
+{
+    tHojaCalculo &h = m_libro.Hoja(m_modelo->Hoja());
+    for (const tTamanoHoja &t : tamanos)
+        (t.fila ? h.altosFila : h.anchosColumna).insert(t.indice, t.tamano);
+    aplicarDimensiones();
+}
+
+int tVistaHojaCalc::pixelesSegunLibro(bool fila, int seccion) const
+{
+    const tHojaCalculo &h = m_libro.Hoja(m_modelo->Hoja());
+    if (fila) {
+        const int f = m_modelo->Fila_Libro(seccion);
+        return h.altosFila.contains(f) ? pixelesAlto(h.altosFila.value(f)) : m_tabla->verticalHeader()->defaultSectionSize();
+    }
+    const int c = m_modelo->Columna_Libro(seccion);
+    return h.anchosColumna.contains(c) ? pixelesAncho(h.anchosColumna.value(c))
+                                       : m_tabla->horizontalHeader()->defaultSectionSize();
+}
+
+void tVistaHojaCalc::seccionRedimensionada(bool fila, int seccion, int pixeles)
+{
+    const QHeaderView *cabecera = fila ? m_tabla->verticalHeader() : m_tabla->horizontalHeader();
+    if (m_aplicando || pixeles <= 0 || cabecera->isSectionHidden(seccion))
+        return;
+    const int indice = fila ? m_modelo->Fila_Libro(seccion) : m_modelo->Columna_Libro(seccion);
+    m_arrastrados.erase(std::remove_if(m_arrastrados.begin(), m_arrastrados.end(),
+                                       [&](const tTamanoHoja &t) { return t.fila == fila && t.indice == indice; }),
+                        m_arrastrados.end());
+    // Dragged back to the size the book already gives it: nothing to keep.
+    if (pixeles != pixelesSegunLibro(fila, seccion))
+        m_arrastrados.append({fila, indice, fila ? puntosAlto(pixeles) : caracteresAncho(pixeles)});
+    if (!m_arrastrando && !m_entregaPendiente && !m_arrastrados.isEmpty()) {
+        // Handed over once the header has finished with the resize.
+        m_entregaPendiente = true;
+        QMetaObject::invokeMethod(this, &tVistaHojaCalc::entregarArrastrados, Qt::QueuedConnection);
+    }
+}
+
+void tVistaHojaCalc::entregarArrastrados()
+{
+    m_entregaPendiente = false;
+    if (m_arrastrando || m_arrastrados.isEmpty())
+        return;
+    const QList<tTamanoHoja> tamanos = std::exchange(m_arrastrados, {});
+    emit tamanosArrastrados(tamanos);
+}
+
+bool tVistaHojaCalc::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // A drag on a header resizes its section at every mouse move: the sizes are handed over
+    // once, when the button is let go.
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_arrastrando = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(evento)->buttons() == Qt::NoButton) {
+            m_arrastrando = false;
+            if (!m_arrastrados.isEmpty() && !m_entregaPendiente) {
+                m_entregaPendiente = true;
+                QMetaObject::invokeMethod(this, &tVistaHojaCalc::entregarArrastrados, Qt::QueuedConnection);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 // ---------------------------------------------------------------------------------------------

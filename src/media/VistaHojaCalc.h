@@ -71,6 +71,14 @@ private:
     int m_minFilas = 0, m_minColumnas = 0;
 };
 
+// A row height (points) or column width (characters) of a sheet, by the book's row or column.
+struct tTamanoHoja
+{
+    bool fila = false;
+    int indice = 0;
+    double tamano = 0;
+};
+
 class tVistaHojaCalc : public QWidget
 {
     Q_OBJECT
@@ -100,6 +108,8 @@ public:
     // Widens or narrows columns (filas false) or rows of the block to fit what they show; the
     // sizes are kept in the book.
     void Autoajustar(const tRango &rango, bool filas);
+    // Keeps these sizes in the current sheet's book and lays the sheet out with them.
+    void Fijar_Tamanos(const QList<tTamanoHoja> &tamanos);
 
     // The locked rows and columns of the current sheet stay in place in these bands.
     tPanelesHojaCalc *Paneles() const { return m_paneles; }
@@ -112,9 +122,22 @@ public:
 
 signals:
     void hojaCambiada(int hoja);
+    // The user dragged rows or columns of the current sheet to new sizes on a header (of the
+    // main view or of a band).  Emitted once per drag, after the mouse is let go (a resize made
+    // without the mouse: right after it, once the event loop turns); the book is not changed:
+    // whoever keeps the book stores them (Fijar_Tamanos).
+    void tamanosArrastrados(const QList<tTamanoHoja> &tamanos);
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void aplicarDimensiones();
+    // A section of the main view took a new size: kept when it differs from the book's.
+    void seccionRedimensionada(bool fila, int seccion, int pixeles);
+    void entregarArrastrados();
+    // The size the book gives a row or column of the current sheet, in pixels.
+    int pixelesSegunLibro(bool fila, int seccion) const;
 
     tLibroCalculo m_libro;
     tModeloHojaCalc *m_modelo;
@@ -123,6 +146,12 @@ private:
     QProxyStyle *m_estiloCabeceras;
     bool m_biselado = false;
     QTabBar *m_pestanas;
+    // Set while the book's sizes are given to the rows and columns.
+    bool m_aplicando = false;
+    // A mouse button is held on one of the headers.
+    bool m_arrastrando = false;
+    bool m_entregaPendiente = false;
+    QList<tTamanoHoja> m_arrastrados;
 };
 
 // Empties the book to one blank sheet, keeping the widget's read-only state.

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,35 @@ TEST_F(EditorHojaCalc, ElModoVerDesactivaLaEdicionYNoPreguntaAlCerrar)
     EXPECT_EQ(v->Vista()->Libro().Num_Hojas(), 1);
     v->reject();
     EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(v->result(), QDialog::Accepted);
+    EXPECT_TRUE(m_capturas.avisos.isEmpty());
+}
+
+TEST_F(EditorHojaCalc, UnaColumnaEnsanchadaSeGuardaEnElRegistroYEnModoVerNo)
+{
+    // A new record workbook with column B widened by hand is written to the record.
+    TFormEditarHojaCalc *v = abrir(parametros(2));
+    QHeaderView *h = v->Vista()->Tabla()->horizontalHeader();
+    const int normal = h->sectionSize(1);
+    h->resizeSection(1, normal + 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->windowTitle(), "Edit DB spreadsheet [Pets: Rex] (modified)");
+    ASSERT_TRUE(v->Guardar_Y_Cerrar());
+
+    // View mode shows it; a drag there widens the column on screen only.
+    v = abrir(parametros(0));
+    h = v->Vista()->Tabla()->horizontalHeader();
+    EXPECT_EQ(h->sectionSize(1), normal + 60);
+    const QMap<int, double> anchos = v->Vista()->Libro().Hoja(0).anchosColumna;
+    ASSERT_EQ(anchos.size(), 1);
+    h->resizeSection(1, normal + 100);
+    h->resizeSection(2, normal + 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->Vista()->Libro().Hoja(0).anchosColumna, anchos);
+    EXPECT_FALSE(v->Modificado());
+    EXPECT_EQ(v->Pasos_Deshacer(), 0);
+    EXPECT_EQ(v->windowTitle(), "View DB spreadsheet [Pets: Rex]");
+    v->reject();
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_TRUE(m_capturas.avisos.isEmpty());
 }

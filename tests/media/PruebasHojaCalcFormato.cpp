@@ -5,8 +5,7 @@
 
 #include "media/HojaCalcPrueba.h"
 #include "media/TecladoHojaCalc.h"
-#include "support/CapturaAvisos.h"
-#include "support/Fixtures.h"
+#include "media/VentanaHojaCalcPrueba.h"
 
 #include "grids/ImprimirGrid.h"
 #include "grids/UtilDevExpress.h"
@@ -42,42 +41,13 @@ using namespace vandolin;
 
 namespace {
 
-class FormatoHojaCalc : public ::testing::Test
+class FormatoHojaCalc : public pruebas::VentanaHojaCalc
 {
 protected:
     void SetUp() override
     {
-        m_opciones = Opciones();
-        m_servicios = Servicios_Hoja_Calc();
-        Servicios_Hoja_Calc().elegirFichero = [this](QWidget *, bool, const QString &) { return m_fichero; };
+        VentanaHojaCalc::SetUp();
         Servicios_Hoja_Calc().elegirColor = [](QWidget *, const QColor &) { return std::optional<QColor>(QColor(0x12, 0x34, 0x56)); };
-        m_fichero = m_carpeta.fichero("libro.xlsx");
-    }
-
-    void TearDown() override
-    {
-        m_ventana.reset();
-        Servicios_Hoja_Calc() = m_servicios;
-        Opciones() = m_opciones;
-    }
-
-    // A disk spreadsheet, opened on a new workbook.
-    TFormEditarHojaCalc *abrir()
-    {
-        m_ventana = std::make_unique<TFormEditarHojaCalc>(tParametrosHojaCalc());
-        m_ventana->open();
-        QCoreApplication::processEvents();
-        return m_ventana.get();
-    }
-
-    // Saves the window's book to the test's file and opens it again in a new window.
-    TFormEditarHojaCalc *guardarYReabrir()
-    {
-        EXPECT_TRUE(m_ventana->Guardar_Disco(false));
-        m_ventana.reset();
-        TFormEditarHojaCalc *v = abrir();
-        EXPECT_TRUE(v->Abrir_Fichero());
-        return v;
     }
 
     static bool teclear(TFormEditarHojaCalc *v, int fila, int columna, const QString &texto)
@@ -101,12 +71,6 @@ protected:
         return v->Vista()->Libro().Hoja(hoja).Celda(fila, columna);
     }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    pruebas::Capturas m_capturas;
-    std::unique_ptr<TFormEditarHojaCalc> m_ventana;
-    trOpciones m_opciones;
-    tServiciosHojaCalc m_servicios;
-    QString m_fichero;
 };
 
 TEST_F(FormatoHojaCalc, NegritaDerechaBordeYFormatoSobrevivenGuardarYCargar)

@@ -3,8 +3,7 @@
 // selection, editing and sizes, "Unlock" takes them away, and the view switches change the
 // widgets and come back when the window is opened again.
 
-#include "support/CapturaAvisos.h"
-#include "support/Fixtures.h"
+#include "media/VentanaHojaCalcPrueba.h"
 
 #include "media/EditarHojaCalc.h"
 #include "media/PanelesHojaCalc.h"
@@ -33,33 +32,11 @@ namespace {
 constexpr int FilasLibro = 80;
 constexpr int ColumnasLibro = 40;
 
-class PanelesHojaCalc : public ::testing::Test
+class PanelesHojaCalc : public pruebas::VentanaHojaCalc
 {
 protected:
-    void SetUp() override
-    {
-        m_opciones = Opciones();
-        m_servicios = Servicios_Hoja_Calc();
-        m_fichero = m_carpeta.fichero("paneles.xlsx");
-        Servicios_Hoja_Calc().elegirFichero = [this](QWidget *, bool, const QString &) { return m_fichero; };
-    }
-
-    void TearDown() override
-    {
-        m_ventana.reset();
-        Servicios_Hoja_Calc() = m_servicios;
-        Opciones() = m_opciones;
-    }
-
     // A disk spreadsheet on a new workbook, at a known size.
-    TFormEditarHojaCalc *abrir()
-    {
-        m_ventana = std::make_unique<TFormEditarHojaCalc>(tParametrosHojaCalc());
-        m_ventana->resize(800, 600);
-        m_ventana->open();
-        QCoreApplication::processEvents();
-        return m_ventana.get();
-    }
+    TFormEditarHojaCalc *abrir() { return VentanaHojaCalc::abrir(QSize(800, 600)); }
 
     // A sheet full of values ("A1", "B1" ...) with rows 1-2 and column A locked.
     TFormEditarHojaCalc *abrirConPaneles()
@@ -122,12 +99,6 @@ protected:
         return nullptr;
     }
 
-    pruebas::CarpetaTemporal m_carpeta;
-    pruebas::Capturas m_capturas;
-    std::unique_ptr<TFormEditarHojaCalc> m_ventana;
-    trOpciones m_opciones;
-    tServiciosHojaCalc m_servicios;
-    QString m_fichero;
 };
 
 // ---------------------------------------------------------------------------------------------
