@@ -310,9 +310,31 @@ void TFormEditarDocRtf::crearBarras()
     }
 }
 
+// Bars that were never placed (every row and position still 0) are spread over as many rows as
+// the window's width needs, in their usual order, instead of all squeezed into the first row.
+void TFormEditarDocRtf::repartirBarrasNuevas(int ancho)
+{
+    for (const tBarraProcesador &b : m_opciones.barras)
+        if (b.fila != 0 || b.posicion != 0)
+            return;
+    qint32 fila = 0, x = 0;
+    for (int i = 0; i < NumBarrasProcesador; ++i) {
+        const int w = m_barras[i]->sizeHint().width();
+        if (x > 0 && x + w > ancho) {
+            ++fila;
+            x = 0;
+        }
+        m_opciones.barras[size_t(i)].fila = fila;
+        m_opciones.barras[size_t(i)].posicion = x;
+        x += w;
+    }
+}
+
 // Toolbars go in rows by their stored row, ordered in a row by their stored position.
 void TFormEditarDocRtf::colocarBarras()
 {
+    const QScreen *monitor = screen();
+    repartirBarrasNuevas(isVisible() || !monitor ? width() : int(monitor->availableGeometry().width() * 0.9));
     QList<int> orden;
     for (int i = 0; i < NumBarrasProcesador; ++i)
         orden << i;

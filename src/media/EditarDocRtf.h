@@ -158,6 +158,7 @@ private:
     void cargarRegistro();
     void crearBarras();
     void colocarBarras();
+    void repartirBarrasNuevas(int ancho);
     void despuesDeCargar();
     bool preguntarEsquema(const QString &pregunta, tEstiloEsquema estilo);
     void colocarVistaPrevia(QPrintPreviewDialog &vista);

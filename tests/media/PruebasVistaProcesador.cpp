@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionToolBar>
+#include <QMap>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -352,8 +354,33 @@ TEST_F(VistaProcesador, ReglaConUnidadesYSangrias)
 
 // A toolbar dragged by its handle to a new row below the others is back in that row, alone,
 // at the next opening; the others keep the first row.
+// Bars never placed are spread over rows that fit the window, in their usual order.
+TEST_F(VistaProcesador, BarrasNuevasSeRepartenEnFilasQueCaben)
+{
+    QMap<int, int> anchoFila;
+    int xAnterior = -1, yAnterior = -1;
+    for (int i = 0; i < NumBarrasProcesador; ++i) {
+        const QToolBar *b = ventana->Barra(tBarraHerramientas(i));
+        anchoFila[b->y()] += b->sizeHint().width();
+        EXPECT_TRUE(b->y() > yAnterior || (b->y() == yAnterior && b->x() > xAnterior)) << "bar " << i << " out of order";
+        xAnterior = b->x();
+        yAnterior = b->y();
+    }
+    EXPECT_GT(anchoFila.size(), 1) << "all the bars squeezed into one row";
+    const int ancho = ventana->screen()->availableGeometry().width() * 0.9;
+    for (auto it = anchoFila.cbegin(); it != anchoFila.cend(); ++it)
+        EXPECT_LE(it.value(), ancho) << "row at y=" << it.key();
+}
+
 TEST_F(VistaProcesador, BarraArrastradaVuelveASuFila)
 {
+    // a stored layout with every bar in the first row
+    tOpcionesProcesador enUnaFila;
+    for (int i = 0; i < NumBarrasProcesador; ++i)
+        enUnaFila.barras[size_t(i)].posicion = 10 * i;
+    Cerrar();
+    Guardar_Opciones_Procesador(enUnaFila, Opciones().OpcionesProcesador);
+    ventana = Abrir();
     QToolBar *tabla = ventana->Barra(tBarraHerramientas::Tabla);
     QToolBar *archivo = ventana->Barra(tBarraHerramientas::Archivo);
     ASSERT_TRUE(tabla->isMovable());
