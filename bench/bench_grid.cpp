@@ -1,16 +1,21 @@
 // The Diary grid in grid mode over 1,000,000 entries (100 pets, 20 event types, 1,000
-// contacts): the first screen, sorting by pet name, jumping to the last row, the value list of
-// the pet name and the footer sum of money.  Each measure also runs the same SQL bare through
-// the engine ("bare_ms") and reports the ratio; "peak_rss_mb" is the process's peak resident
-// memory so far.  The data is generated inside SQL once and kept in a folder under /tmp; indexes
-// that the table definitions gained since are added to it.
+// contacts): the first screen, sorting by pet name, by the pet's age at the entry and by the
+// time elapsed since the entry, jumping to the last row, the value list of the pet name and the
+// footer sum of money.  Each measure also runs the same SQL bare through the engine ("bare_ms")
+// and reports the ratio; "peak_rss_mb" is the process's peak resident memory so far.  The age
+// sorts also run the query the data module builds for that sort ("modulo_ms") and, for scale,
+// the same first screen served by the date index ("indice_ms"): what an indexed stored column
+// would cost.  The data is generated inside SQL once and kept in a folder under /tmp; indexes
+// that the table definitions gained since, and the pets' birth dates, are added to it.
 
 #include "data/ConexionSqlCipher.h"
 #include "data/Dataset.h"
 #include "data/Dialecto.h"
 #include "data/EstructuraBd.h"
+#include "data/ModuloDatos.h"
 #include "grids/ModeloGrid.h"
 #include "grids/ModoGrid.h"
+#include "shell/Comun.h"
 
 #include "ApoyoMedidas.h"
 
@@ -39,6 +44,11 @@ const QString Consulta = QStringLiteral(
     "LEFT OUTER JOIN BdGrupos g ON (p.pGrupo = g.Id)\n"
     "LEFT OUTER JOIN BdAgenda a ON (p.pContacto = a.Id)\n"
     "ORDER BY Fecha");
+
+// The Diary as it shows the ages: the pet's birth date comes with the entry, and the age at the
+// entry and the time elapsed since it are calculated for the rows in view.
+const QString ConsultaConEdad = QString(Consulta).replace(QStringLiteral("m.sNombre AS sMascota,"),
+                                                          QStringLiteral("m.sNombre AS sMascota, m.FechaNacimiento AS FechaNacimMascota,"));
 
 const QStringList TablasMedidas = {QStringLiteral("BdPpal"), QStringLiteral("BdMascotas"), QStringLiteral("BdGrupos"),
                                    QStringLiteral("BdAgenda")};
@@ -79,12 +89,23 @@ void completarIndices(const QString &carpeta)
             Crear_Indices_Que_Faltan(bd, t);
 }
 
+// Pets of the kept data get a birth date (spread over ten years) when they have none.
+void completarNacimientos(const QString &carpeta)
+{
+    tConexionSqlCipher bd(carpeta);
+    bd.Agregar_Clave(Clave);
+    bd.Adjuntar_Todas();
+    bd.ejecutar(QStringLiteral("UPDATE BdMascotas SET FechaNacimiento = date('1990-01-01', '+' || ((Id * 353) % 3650) || ' days')"
+                               " WHERE FechaNacimiento IS NULL"));
+}
+
 QString carpetaDatos()
 {
     static const QString carpeta = [] {
         const QString c = medidas::Carpeta_Datos_Guardada(QStringLiteral("vandolin-bench-grid-1m"), crearDatos);
         Registrar_Tablas_Programa();
         completarIndices(c);
+        completarNacimientos(c);
         return c;
     }();
     return carpeta;
@@ -96,13 +117,30 @@ struct Grid
     tConexionSqlCipher bd{carpetaDatos()};
     tDataset qry{&bd, QStringLiteral("QryPpal")};
     tModeloGrid modelo;
-    explicit Grid(bool abrir = true)
+    explicit Grid(bool abrir = true, bool conEdad = false)
     {
         bd.Agregar_Clave(Clave);
         bd.Adjuntar_Todas();
-        qry.fijarSql(Consulta.split(QLatin1Char('\n')));
+        qry.fijarSql((conEdad ? ConsultaConEdad : Consulta).split(QLatin1Char('\n')));
+        if (conEdad)
+            agregarEdades();
         if (abrir)
             Abrir();
+    }
+    // The age and elapsed-time texts, sorted as spans of days as the data module has them.
+    void agregarEdades()
+    {
+        qry.Agregar_Campo_Calculado(QStringLiteral("sEdad"), tTipoCampo::Texto, 35)
+            .fijarLapso(QStringLiteral("FechaNacimMascota"), QStringLiteral("Fecha"));
+        qry.Agregar_Campo_Calculado(QStringLiteral("sTranscurrido"), tTipoCampo::Texto, 35).fijarLapso(QStringLiteral("Fecha"));
+        qry.alCalcularCampos = [](tDataset &d) {
+            const QDateTime fecha = d.Campo(QStringLiteral("Fecha")).comoFechaHora();
+            const QDate nacimiento = d.Campo(QStringLiteral("FechaNacimMascota")).comoFecha();
+            if (fecha.isValid() && nacimiento.isValid())
+                d.Campo(QStringLiteral("sEdad")).fijarValor(Texto_Edad(nacimiento, fecha.date()));
+            if (fecha.isValid())
+                d.Campo(QStringLiteral("sTranscurrido")).fijarValor(Texto_Transcurrido(fecha));
+        };
     }
     void Abrir()
     {
@@ -133,11 +171,11 @@ struct Grid
 
 // Runs `medida` (timed) and `bare` (timed apart) once per iteration, with `preparar` untimed.
 void medir(benchmark::State &estado, const std::function<void(Grid &)> &preparar, const std::function<void(Grid &)> &medida,
-           const std::function<void(Grid &)> &bare, bool abrir = true)
+           const std::function<void(Grid &)> &bare, bool abrir = true, bool conEdad = false)
 {
     double totalBare = 0, total = 0;
     for (auto _ : estado) {
-        Grid g(abrir);
+        Grid g(abrir, conEdad);
         if (preparar)
             preparar(g);
         QElapsedTimer reloj;
@@ -157,7 +195,10 @@ void medir(benchmark::State &estado, const std::function<void(Grid &)> &preparar
 }
 
 const QString ordenFecha = QStringLiteral(" ORDER BY Fecha, Id");
-QString envuelta(const QString &resto) { return QStringLiteral("SELECT * FROM (\n") + Sql_Sin_Orden(Consulta) + QStringLiteral("\n) q") + resto; }
+QString envuelta(const QString &resto, const QString &consulta = Consulta)
+{
+    return QStringLiteral("SELECT * FROM (\n") + Sql_Sin_Orden(consulta) + QStringLiteral("\n) q") + resto;
+}
 
 void PrimeraPantalla(benchmark::State &estado)
 {
@@ -182,6 +223,53 @@ void OrdenarPorMascota(benchmark::State &estado)
         });
 }
 BENCHMARK(OrdenarPorMascota)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Sorting by a span column: the grid's sort, then the same SQL bare; the query the data module
+// builds for the sort (it joins the pets only when the sort asks for them); and the first screen
+// in date order through the date index, which is what an indexed stored span would cost.
+void ordenarPorLapso(benchmark::State &estado, const char *campo)
+{
+    const auto expresion = [campo](Grid &g) {
+        tCampo &c = g.qry.Campo(QString::fromLatin1(campo));
+        return Expresion_Lapso_Sql(g.bd.dialecto(), c.lapsoDesde(), c.lapsoHasta(), QDate::currentDate());
+    };
+    double totalModulo = 0, totalIndice = 0;
+    medir(
+        estado, [](Grid &g) { g.leerPantalla(0); },
+        [campo](Grid &g) {
+            g.modelo.sort(g.columna(campo), Qt::AscendingOrder);
+            g.leerPantalla(0);
+            if (!Sql_Dataset(g.qry).contains(QLatin1String("julianday")) || g.modelo.rowCount() != Filas)
+                throw std::runtime_error("the grid did not sort in SQL");
+        },
+        [&](Grid &g) {
+            const QString orden = QStringLiteral(" ORDER BY ") + expresion(g) + QStringLiteral(" ASC");
+            g.bare(QStringLiteral("SELECT count(*) FROM (\n") + Sql_Sin_Orden(ConsultaConEdad) + QStringLiteral("\n) q"));
+            g.bare(envuelta(orden + QStringLiteral(" LIMIT 100"), ConsultaConEdad));
+            QElapsedTimer reloj;
+            reloj.start();
+            tVistaQuery vista;
+            vista.existe = vista.modoGrid = true;
+            vista.orden = expresion(g) + QStringLiteral(" ASC");
+            g.bare(Sql_Query_Modulo(Funcion::Diario, QString(), vista).join(QLatin1Char('\n')) + QStringLiteral(" LIMIT 100"));
+            totalModulo += double(reloj.nsecsElapsed()) / 1e6;
+            reloj.restart();
+            g.bare(QStringLiteral("SELECT count(*) FROM BdPpal"));
+            g.bare(envuelta(ordenFecha + QStringLiteral(" LIMIT 100")));
+            totalIndice += double(reloj.nsecsElapsed()) / 1e6;
+        },
+        true, true);
+    estado.counters["modulo_ms"] = totalModulo / double(estado.iterations());
+    estado.counters["indice_ms"] = totalIndice / double(estado.iterations());
+}
+
+// The pet's age at the entry: days from the pet's birth date (joined) to the entry's date.
+void OrdenarPorEdad(benchmark::State &estado) { ordenarPorLapso(estado, "sEdad"); }
+BENCHMARK(OrdenarPorEdad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The time elapsed since the entry: days from the entry's date to today.
+void OrdenarPorTranscurrido(benchmark::State &estado) { ordenarPorLapso(estado, "sTranscurrido"); }
+BENCHMARK(OrdenarPorTranscurrido)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void SaltarALaUltimaFila(benchmark::State &estado)
 {
