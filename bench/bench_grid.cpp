@@ -2,10 +2,10 @@
 // contacts): the first screen, sorting by pet name, by the pet's age at the entry and by the
 // time elapsed since the entry, jumping to the last row, the value list of the pet name and the
 // footer sum of money.  Each measure also runs the same SQL bare through the engine ("bare_ms")
-// and reports the ratio; "peak_rss_mb" is the process's peak resident memory so far.  The age
+// and reports the ratio; "peak_rss_mb" is the process's peak resident memory so far.  The span
 // sorts also run the query the data module builds for that sort ("modulo_ms") and, for scale,
-// the same first screen served by the date index ("indice_ms"): what an indexed stored column
-// would cost.  The data is generated inside SQL once and kept in a folder under /tmp; indexes
+// the first screen served by the date index ("indice_ms") and the first screen ordered by the
+// span's days ("dias_ms").  The data is generated inside SQL once and kept in a folder under /tmp; indexes
 // that the table definitions gained since, and the pets' birth dates, are added to it.
 
 #include "data/ConexionSqlCipher.h"
@@ -225,49 +225,59 @@ void OrdenarPorMascota(benchmark::State &estado)
 BENCHMARK(OrdenarPorMascota)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Sorting by a span column: the grid's sort, then the same SQL bare; the query the data module
-// builds for the sort (it joins the pets only when the sort asks for them); and the first screen
-// in date order through the date index, which is what an indexed stored span would cost.
+// builds for the sort (it joins the pets only when the sort asks for them); the first screen
+// in date order through the date index ("indice_ms"); and the first screen ordered by the
+// span's days ("dias_ms"), which is how the time elapsed to today used to sort.
 void ordenarPorLapso(benchmark::State &estado, const char *campo)
 {
-    const auto expresion = [campo](Grid &g) {
-        tCampo &c = g.qry.Campo(QString::fromLatin1(campo));
-        return Expresion_Lapso_Sql(g.bd.dialecto(), c.lapsoDesde(), c.lapsoHasta(), QDate::currentDate());
+    const auto ordenGrid = [campo](Grid &g) {
+        const tColumnaGrid &c = g.modelo.columna(g.columna(campo));
+        return Orden_Lapso_Sql(g.bd.dialecto(), c, Qt::AscendingOrder, QStringLiteral("Id")).join(QStringLiteral(", "));
     };
-    double totalModulo = 0, totalIndice = 0;
+    const auto ordenDias = [campo](Grid &g) {
+        tCampo &c = g.qry.Campo(QString::fromLatin1(campo));
+        return Expresion_Lapso_Sql(g.bd.dialecto(), c.lapsoDesde(), c.lapsoHasta(), QDate::currentDate())
+            + QStringLiteral(" ASC");
+    };
+    double totalModulo = 0, totalIndice = 0, totalDias = 0;
     medir(
         estado, [](Grid &g) { g.leerPantalla(0); },
-        [campo](Grid &g) {
+        [&](Grid &g) {
             g.modelo.sort(g.columna(campo), Qt::AscendingOrder);
             g.leerPantalla(0);
-            if (!Sql_Dataset(g.qry).contains(QLatin1String("julianday")) || g.modelo.rowCount() != Filas)
+            if (!Sql_Dataset(g.qry).contains(QStringLiteral("ORDER BY ") + ordenGrid(g)) || g.modelo.rowCount() != Filas)
                 throw std::runtime_error("the grid did not sort in SQL");
         },
         [&](Grid &g) {
-            const QString orden = QStringLiteral(" ORDER BY ") + expresion(g) + QStringLiteral(" ASC");
+            const QString orden = QStringLiteral(" ORDER BY ") + ordenGrid(g);
             g.bare(QStringLiteral("SELECT count(*) FROM (\n") + Sql_Sin_Orden(ConsultaConEdad) + QStringLiteral("\n) q"));
             g.bare(envuelta(orden + QStringLiteral(" LIMIT 100"), ConsultaConEdad));
             QElapsedTimer reloj;
             reloj.start();
             tVistaQuery vista;
             vista.existe = vista.modoGrid = true;
-            vista.orden = expresion(g) + QStringLiteral(" ASC");
+            vista.orden = ordenGrid(g);
             g.bare(Sql_Query_Modulo(Funcion::Diario, QString(), vista).join(QLatin1Char('\n')) + QStringLiteral(" LIMIT 100"));
             totalModulo += double(reloj.nsecsElapsed()) / 1e6;
             reloj.restart();
             g.bare(QStringLiteral("SELECT count(*) FROM BdPpal"));
             g.bare(envuelta(ordenFecha + QStringLiteral(" LIMIT 100")));
             totalIndice += double(reloj.nsecsElapsed()) / 1e6;
+            reloj.restart();
+            g.bare(envuelta(QStringLiteral(" ORDER BY ") + ordenDias(g) + QStringLiteral(" LIMIT 100"), ConsultaConEdad));
+            totalDias += double(reloj.nsecsElapsed()) / 1e6;
         },
         true, true);
     estado.counters["modulo_ms"] = totalModulo / double(estado.iterations());
     estado.counters["indice_ms"] = totalIndice / double(estado.iterations());
+    estado.counters["dias_ms"] = totalDias / double(estado.iterations());
 }
 
 // The pet's age at the entry: days from the pet's birth date (joined) to the entry's date.
 void OrdenarPorEdad(benchmark::State &estado) { ordenarPorLapso(estado, "sEdad"); }
 BENCHMARK(OrdenarPorEdad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The time elapsed since the entry: days from the entry's date to today.
+// The time elapsed since the entry: the entry's date and time the other way round.
 void OrdenarPorTranscurrido(benchmark::State &estado) { ordenarPorLapso(estado, "sTranscurrido"); }
 BENCHMARK(OrdenarPorTranscurrido)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -132,6 +132,37 @@ QVariant Dias_Lapso(const QVariant &desde, const QVariant &hasta)
     return QVariant(qint64(a.daysTo(b)));
 }
 
+bool Lapso_Hasta_Hoy(const tColumnaGrid &columna)
+{
+    return Ordena_Por_Lapso(columna) && columna.lapsoHasta.isEmpty();
+}
+
+QVariant Momento_Lapso(const QVariant &valor)
+{
+    // Read as UTC: no time-zone rule moves or merges two stored moments.
+    QDateTime momento;
+    switch (valor.typeId()) {
+    case QMetaType::QDate: momento = QDateTime(valor.toDate(), QTime(0, 0), Qt::UTC); break;
+    case QMetaType::QDateTime: {
+        const QDateTime m = valor.toDateTime();
+        momento = QDateTime(m.date(), m.time(), Qt::UTC);
+        break;
+    }
+    case QMetaType::QString: {
+        QString texto = valor.toString().trimmed();
+        if (texto.size() > 10 && texto[10] == QLatin1Char(' '))
+            texto[10] = QLatin1Char('T');
+        momento = texto.size() == 10 ? QDateTime(QDate::fromString(texto, Qt::ISODate), QTime(0, 0), Qt::UTC)
+                                     : QDateTime::fromString(texto, Qt::ISODate);
+        if (momento.isValid())
+            momento = QDateTime(momento.date(), momento.time(), Qt::UTC);
+        break;
+    }
+    default: break;
+    }
+    return momento.isValid() ? QVariant(momento) : QVariant();
+}
+
 Qt::Alignment Alineacion_Horizontal(int codigo)
 {
     return codigo == 1 ? Qt::AlignRight : codigo == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -957,17 +988,24 @@ void tModeloGrid::aplicarEnMemoria()
             d->visibles << r;
     if (!m_orden.isEmpty()) {
         // Sort keys read once per row: the shown value for lookups and image combos, the days
-        // of a span.
-        const QDate hoy = QDate::currentDate();
+        // of a span between two fields, the start of a span to today (which orders the other
+        // way, and then, as the last sort column, ends with the key as the engine does).
+        QVector<bool> ascendente;
+        for (const tOrdenColumna &o : std::as_const(m_orden))
+            ascendente << ((o.orden == Qt::AscendingOrder) != Lapso_Hasta_Hoy(m_columnas[o.columna]));
+        const bool desempateClave = d->ranuraClave >= 0 && Lapso_Hasta_Hoy(m_columnas[m_orden.last().columna]);
+        if (desempateClave)
+            ascendente << ascendente.last();
         QVector<QVector<QVariant>> claves(d->filas.size());
         for (int r : std::as_const(d->visibles)) {
             QVector<QVariant> &k = claves[r];
             for (const tOrdenColumna &o : std::as_const(m_orden)) {
                 const tColumnaGrid &col = m_columnas[o.columna];
                 QVariant v = valorFila(r, d->ranuras[o.columna]);
-                if (Ordena_Por_Lapso(col))
-                    v = Dias_Lapso(valorCampo(r, col.lapsoDesde),
-                                   col.lapsoHasta.isEmpty() ? QVariant(hoy) : valorCampo(r, col.lapsoHasta));
+                if (Lapso_Hasta_Hoy(col))
+                    v = Momento_Lapso(valorCampo(r, col.lapsoDesde));
+                else if (Ordena_Por_Lapso(col))
+                    v = Dias_Lapso(valorCampo(r, col.lapsoDesde), valorCampo(r, col.lapsoHasta));
                 else if (col.busqueda.valida())
                     v = d->busquedas[o.columna].value(claveTexto(valorFila(r, d->ranurasClaveBusqueda[o.columna])));
                 else if (!col.elementos.isEmpty())
@@ -976,12 +1014,14 @@ void tModeloGrid::aplicarEnMemoria()
                     v = Mayusculas(v.toString());
                 k << v;
             }
+            if (desempateClave)
+                k << valorFila(r, d->ranuraClave);
         }
         std::stable_sort(d->visibles.begin(), d->visibles.end(), [&](int a, int b) {
-            for (int i = 0; i < m_orden.size(); ++i) {
+            for (int i = 0; i < ascendente.size(); ++i) {
                 const int c = compararValores(claves[a][i], claves[b][i]);
                 if (c != 0)
-                    return m_orden[i].orden == Qt::AscendingOrder ? c < 0 : c > 0;
+                    return ascendente[i] ? c < 0 : c > 0;
             }
             return false;
         });

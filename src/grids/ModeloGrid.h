@@ -80,8 +80,9 @@ struct tColumnaGrid
     bool ordenable = true;
     bool filtrable = true;
     // A calculated span between two dates (an age, an elapsed time; taken from the data set's
-    // field): it sorts, in memory and in grid mode through SQL, by the days from the field
-    // lapsoDesde to the field lapsoHasta (today when empty), so it can be sorted in grid mode.
+    // field), so it can be sorted in grid mode.  A span between two fields sorts, in memory and
+    // through SQL, by the days from the field lapsoDesde to the field lapsoHasta; a span that
+    // runs to today (lapsoHasta empty) sorts by lapsoDesde itself in the opposite direction.
     QString lapsoDesde, lapsoHasta;
     // Cell alignment: -1 by the kind of value (numbers right), 0 left, 1 right, 2 centre.
     int alineacion = -1;
@@ -109,6 +110,15 @@ bool Ordena_Por_Lapso(const tColumnaGrid &columna);
 // The sort key of a span: the days from `desde` to `hasta` (dates or date-times, their date
 // parts); null when either is empty.
 QVariant Dias_Lapso(const QVariant &desde, const QVariant &hasta);
+// True for a span that runs to today (no end field).  It sorts by its start field in the
+// opposite direction (less time elapsed = a later start, to the second), so that the start
+// field's index serves it: an empty start sorts as the earliest one (last when the elapsed
+// time ascends), and when it is the last sort column the rows' key breaks the ties in the
+// start field's direction.  Memory and both engines give the same order.
+bool Lapso_Hasta_Hoy(const tColumnaGrid &columna);
+// The start of a span to today as a sort key: a date-time (a date counts as its midnight),
+// null when empty or unreadable.
+QVariant Momento_Lapso(const QVariant &valor);
 // The Qt alignment of a column's cells, and of its footer (0 left, 1 right, 2 centre).
 Qt::Alignment Alineacion_Columna(const tColumnaGrid &columna);
 Qt::Alignment Alineacion_Horizontal(int codigo);

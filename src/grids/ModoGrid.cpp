@@ -102,6 +102,14 @@ QString unirCondiciones(const QStringList &condiciones)
     return partes.join(QStringLiteral(" AND "));
 }
 
+// The key field of a data set's result, as a sort item can name it; empty when there is none.
+QString claveOrdenable(tDataset &ds)
+{
+    const QString clave = ds.campoClave();
+    const tCampo *campo = Es_Identificador(clave) ? ds.Buscar_Campo(clave) : nullptr;
+    return campo && !campo->calculado() ? clave : QString();
+}
+
 QString filtroDataset(const tDataset &ds)
 {
     return ds.filtrado() ? ds.filtro().trimmed() : QString();
@@ -344,14 +352,16 @@ QString Orden_SQL_Vista(const tModeloGrid *vista, const QString &ordenDefecto)
                 partes << n + (Orden_Ascendente_Nombre(n) ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
         }
     } else {
-        const tDataset *ds = vista->dataset();
-        for (const tOrdenColumna &o : vista->orden()) {
+        tDataset *ds = vista->dataset();
+        const QVector<tOrdenColumna> &orden = vista->orden();
+        for (const tOrdenColumna &o : orden) {
             const tColumnaGrid &c = vista->columna(o.columna);
-            const QString direccion = o.orden == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
             if (c.calculado && Ordena_Por_Lapso(c)) {
-                if (ds && ds->conexion())
-                    partes << Expresion_Lapso_Sql(ds->conexion()->dialecto(), c.lapsoDesde, c.lapsoHasta,
-                                                  QDate::currentDate()) + direccion;
+                if (ds && ds->conexion()) {
+                    const bool ultima = &o == &orden.last();
+                    partes << Orden_Lapso_Sql(ds->conexion()->dialecto(), c, o.orden,
+                                              ultima ? claveOrdenable(*ds) : QString());
+                }
                 continue;
             }
             if (!Es_Identificador(c.nombreCampo))
@@ -375,6 +385,21 @@ QString Expresion_Lapso_Sql(const tDialecto &dialecto, const QString &desde, con
     if (dialecto.motor() == tMotorBd::Postgres)
         return QStringLiteral("(CAST(%1 AS date) - CAST(%2 AS date))").arg(fin, inicio);
     return QStringLiteral("(julianday(date(%1)) - julianday(date(%2)))").arg(fin, inicio);
+}
+
+QStringList Orden_Lapso_Sql(const tDialecto &dialecto, const tColumnaGrid &columna, Qt::SortOrder orden,
+                            const QString &clave)
+{
+    if (!Lapso_Hasta_Hoy(columna)) {
+        const QString direccion = orden == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        return {Expresion_Lapso_Sql(dialecto, columna.lapsoDesde, columna.lapsoHasta, QDate::currentDate()) + direccion};
+    }
+    // Less time elapsed is a later start.
+    const QString direccion = orden == Qt::AscendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QStringList items{columna.lapsoDesde + direccion};
+    if (Es_Identificador(clave) && clave.compare(columna.lapsoDesde, Qt::CaseInsensitive) != 0)
+        items << clave + direccion;
+    return items;
 }
 
 int Contar_Registros_Vista(const tModeloGrid *vista)

@@ -64,6 +64,12 @@ QString Orden_SQL_Vista(const tModeloGrid *vista, const QString &ordenDefecto = 
 // the query's result: the days from `desde` to `hasta` (to `hoy` when `hasta` is empty), null
 // when a date is empty.  Field names stand between spaces, as the module queries look for them.
 QString Expresion_Lapso_Sql(const tDialecto &dialecto, const QString &desde, const QString &hasta, const QDate &hoy);
+// The ORDER BY items of a span column (see Lapso_Hasta_Hoy): a span to today orders by its
+// start field in the opposite direction, followed by `clave` in the same direction when a key
+// is given (the column is the last sort column), so that an index on the start field and the
+// key serves it on both engines; a span between two fields orders by its days.
+QStringList Orden_Lapso_Sql(const tDialecto &dialecto, const tColumnaGrid &columna, Qt::SortOrder orden,
+                            const QString &clave = QString());
 // Records the view shows: in grid mode those the query counted when it was opened, otherwise
 // the rows that pass the view's filter.  0 without a data set.
 int Contar_Registros_Vista(const tModeloGrid *vista);
