@@ -850,8 +850,10 @@ bool TFormEditarDocRtf::Insertar_Fichero_Elegido()
     return !fichero.isEmpty() && Insertar_Fichero(fichero);
 }
 
-// Reads RTF (by its content) or text; a file that cannot be read leaves the document as it was.
-bool TFormEditarDocRtf::leerFichero(const QString &fichero, bool insertar)
+namespace {
+
+// The whole file, or the "Cannot open" message and false.
+bool leerBytes(const QString &fichero, QByteArray &datos)
 {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -859,7 +861,18 @@ bool TFormEditarDocRtf::leerFichero(const QString &fichero, bool insertar)
                TipoAviso::Error);
         return false;
     }
-    const QByteArray datos = f.readAll();
+    datos = f.readAll();
+    return true;
+}
+
+} // namespace
+
+// Reads RTF (by its content) or text; a file that cannot be read leaves the document as it was.
+bool TFormEditarDocRtf::leerFichero(const QString &fichero, bool insertar)
+{
+    QByteArray datos;
+    if (!leerBytes(fichero, datos))
+        return false;
     QString aviso;
     if (insertar) {
         QTextDocument pieza;
@@ -1076,13 +1089,9 @@ bool TFormEditarDocRtf::Cargar_Cabecera_Pie(int area, const QString &fichero)
 {
     if (Solo_Lectura() || (area != 1 && area != 2))
         return false;
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Avisar(QString(), QStringLiteral("Cannot open %1\r\r%2").arg(QDir::toNativeSeparators(fichero), f.errorString()),
-               TipoAviso::Error);
+    QByteArray datos;
+    if (!leerBytes(fichero, datos))
         return false;
-    }
-    const QByteArray datos = f.readAll();
     if (!Es_Rtf(datos)) {
         Avisar(QString(), QStringLiteral("The file is not an RTF document:\r%1").arg(QDir::toNativeSeparators(fichero)),
                TipoAviso::Error);
