@@ -36,7 +36,7 @@ QString claveBordes(const tEstiloCelda &e)
 // writer and would come back as automatic.
 lxw_color_t colorXlsx(qint64 color)
 {
-    return color == 0 ? LXW_COLOR_BLACK : lxw_color_t(color);
+    return color == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(color);
 }
 
 QString claveEstilo(const tEstiloCelda &e)
